@@ -1,0 +1,74 @@
+#include "AnsiText.h"
+
+#include <cerrno>
+#include <iconv.h>
+#include <stdexcept>
+
+namespace {
+
+constexpr std::string_view replacementUtf8 = "\xEF\xBF\xBD";
+
+// One converter per direction and thread: opening one costs far more than a
+// short conversion.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+            throw std::runtime_error("iconv cannot convert between GB18030 and UTF-8");
+        }
+    }
+    ~Converter() { iconv_close(cd_); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts the whole input; each byte that does not start a valid
+    // sequence is replaced by `bad` and skipped.
+    std::string run(std::string_view in, std::string_view bad) {
+        std::string out;
+        out.reserve(in.size() * 3 / 2 + 4);
+        char* src = const_cast<char*>(in.data());
+        std::size_t left = in.size();
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char buf[1024];
+        while (left > 0) {
+            char* dst = buf;
+            std::size_t room = sizeof buf;
+            const std::size_t rc = iconv(cd_, &src, &left, &dst, &room);
+            const int err = errno;
+            out.append(buf, static_cast<std::size_t>(dst - buf));
+            if (rc != static_cast<std::size_t>(-1)) {
+                continue;
+            }
+            if (err == E2BIG) {
+                continue;
+            }
+            out.append(bad);
+            ++src;
+            --left;
+            if (err != EILSEQ && err != EINVAL) {
+                break;
+            }
+        }
+        return out;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+} // namespace
+
+namespace ansi {
+
+AnsiString fromUtf8(std::string_view utf8) {
+    // U+FFFD exists in GB18030 as 0x84 0x31 0xA4 0x37.
+    thread_local Converter c("GB18030", "UTF-8");
+    return c.run(utf8, "\x84\x31\xA4\x37");
+}
+
+std::string toUtf8(std::string_view bytes) {
+    thread_local Converter c("UTF-8", "GB18030");
+    return c.run(bytes, replacementUtf8);
+}
+
+} // namespace ansi

@@ -1,0 +1,56 @@
+#include "EInOutError.h"
+
+#include <cerrno>
+#include <string>
+
+EInOutError::EInOutError(int code) : std::runtime_error(messageFor(code)), ErrorCode(code) {}
+
+EInOutError EInOutError::fromErrno(int err) {
+    return EInOutError(codeForErrno(err));
+}
+
+int EInOutError::codeForErrno(int err) {
+    switch (err) {
+    case ENOENT:
+        return FileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return InvalidFileName;
+    case EMFILE:
+    case ENFILE:
+        return TooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return AccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return DiskFull;
+    default:
+        return err;
+    }
+}
+
+AnsiString EInOutError::messageFor(int code) {
+    switch (code) {
+    case FileNotFound:
+        return ansi::fromUtf8("文件没找到");
+    case InvalidFileName:
+        return ansi::fromUtf8("无效的文件名");
+    case TooManyOpenFiles:
+        return ansi::fromUtf8("文件打开太多");
+    case AccessDenied:
+        return ansi::fromUtf8("文件存取错误");
+    case ReadBeyondEnd:
+        return ansi::fromUtf8("读文件时超出文件结尾");
+    case DiskFull:
+        return ansi::fromUtf8("磁盘已满");
+    case InvalidNumericInput:
+        return ansi::fromUtf8("无效的数字输入");
+    default:
+        return ansi::fromUtf8("I/O 错误 " + std::to_string(code));
+    }
+}

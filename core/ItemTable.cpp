@@ -1,0 +1,18 @@
+#include "ItemTable.h"
+
+std::size_t ItemTable::append() {
+    items_.push_back(TItm{});
+    return items_.size() - 1;
+}
+
+void ItemTable::replace(std::size_t i, std::string_view title, TDateTime time,
+                        std::string_view ring) {
+    TItm& it = items_[i];
+    it.title.assign(title);
+    it.time = time;
+    it.ring.assign(ring);
+}
+
+void ItemTable::remove(std::size_t i) {
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "TItm.h"
+
+#include <string_view>
+#include <vector>
+
+// The schedule: chime entries in list order. Position is an entry's only
+// identity, so row i of the list always stands for entry i.
+class ItemTable {
+public:
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    TItm& operator[](std::size_t i) { return items_[i]; }
+    const TItm& operator[](std::size_t i) const { return items_[i]; }
+
+    // Adds an entry with every byte zero at the end and returns its index.
+    std::size_t append();
+    // Overwrites title, time and ring of entry i; done and its place stay.
+    void replace(std::size_t i, std::string_view title, TDateTime time, std::string_view ring);
+    // Removes entry i; the entries behind it move up one place.
+    void remove(std::size_t i);
+    void mark(std::size_t i, bool done) { items_[i].done = done; }
+
+    // The entries as one array, for the schedule file.
+    std::vector<TItm>& entries() { return items_; }
+    const std::vector<TItm>& entries() const { return items_; }
+
+private:
+    std::vector<TItm> items_;
+};

@@ -1,0 +1,11 @@
+#include "SystemClock.h"
+
+TDateTime SystemClock::now() const {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    if (ts.tv_sec != second_) {
+        second_ = ts.tv_sec;
+        secondStart_ = localDateTime({ts.tv_sec, 0});
+    }
+    return secondStart_ + static_cast<double>(ts.tv_nsec / 1'000'000) / MSecsPerDay;
+}

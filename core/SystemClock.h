@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Clock.h"
+
+#include <ctime>
+
+// The system's real-time clock in local time. The date and the time of day
+// come from one reading, so a reading at midnight never mixes two days.
+// Readings within one second reuse that second's conversion to local time;
+// the tick reads the clock once per pending entry.
+class SystemClock final : public Clock {
+public:
+    TDateTime now() const override;
+
+private:
+    mutable time_t second_ = -1;
+    mutable TDateTime secondStart_ = 0;
+};

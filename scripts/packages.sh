@@ -1,0 +1,35 @@
+# Sourced by run.sh and test.sh: installs the Debian packages that are missing.
+
+# What building and running the program needs.
+VELMORA_RUN_PACKAGES=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev qt6-svg-dev libgl-dev qt6-qpa-plugins
+    libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
+    gstreamer1.0-libav gstreamer1.0-pulseaudio
+    fonts-arphic-uming fontconfig
+    libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+# What the tests need on top: sanitizer and fuzzer runtimes, sound tools,
+# a virtual X display with a tray host, and a private sound server.
+VELMORA_TEST_PACKAGES=(
+    clang libclang-rt-14-dev
+    gstreamer1.0-tools sox libsox-fmt-mp3 ffmpeg
+    xvfb xauth x11-utils xdotool trayer imagemagick
+    pulseaudio pulseaudio-utils
+)
+
+ensure_packages() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "ok installed" || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test headless:
+# the core and engine tests once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the loader's fuzzer for a minute, then the whole
+# suite, ending with ctest's summary.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/packages.sh
+source scripts/build.sh
+source tests/tools/pulse.sh
+ensure_packages "${VELMORA_RUN_PACKAGES[@]}" "${VELMORA_TEST_PACKAGES[@]}"
+
+scratch=$(mktemp -d /tmp/velmora-test.XXXXXX)
+cleanup() {
+    pulse_stop || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=offscreen
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+pulse_start "$scratch/pulse"
+export VELMORA_TEST_PULSE_RUNTIME=$PULSE_RUNTIME_PATH
+
+jobs=$(nproc)
+
+velmora_build build/asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON \
+    -DVELMORA_UI=OFF -DVELMORA_BENCH=OFF -DVELMORA_WERROR=ON
+echo "== core and engine under AddressSanitizer + UndefinedBehaviorSanitizer"
+if ! LSAN_OPTIONS=suppressions=$PWD/tests/engine/lsan.supp \
+    ctest --test-dir build/asan -j "$jobs" --output-on-failure >build/asan-tests.log 2>&1; then
+    cat build/asan-tests.log
+    exit 1
+fi
+tail -n 3 build/asan-tests.log
+
+velmora_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DVELMORA_UI=OFF -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF -DVELMORA_FUZZ=ON
+echo "== fuzzing the schedule loader for 60 s"
+tests/fuzz/run-fuzz.sh build/fuzz
+
+velmora_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=ON
+echo "== all tests"
+ctest --test-dir build/test -j "$jobs" --output-on-failure

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ChimeView.h"
+
+#include <map>
+#include <string>
+
+// The window as the tick sees it, as plain fields.
+class FakeChimeView final : public ChimeView {
+public:
+    void setClockText(const std::string& text) override { clock = text; }
+    AnsiString statusText() const override { return status; }
+    void setStatusText(const AnsiString& text) override { status = text; }
+    void setCaption(const AnsiString& text) override { caption = text; }
+    void setStopEnabled(bool enabled) override { stopEnabled = enabled; }
+    void setRowImage(std::size_t row, RowImage image) override { images[row] = image; }
+    void showWindow() override { ++shown; }
+    void processPendingEvents() override { ++eventPasses; }
+
+    std::string clock;
+    AnsiString status;
+    AnsiString caption = "initial";
+    bool stopEnabled = false;
+    std::map<std::size_t, RowImage> images;
+    int shown = 0;
+    int eventPasses = 0;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "AnsiQt.h"
+#include "FakeMediaPlayer.h"
+#include "ScheduleFile.h"
+#include "SettableClock.h"
+#include "TempDir.h"
+#include "Unit1.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+// A form over a schedule in a temporary directory, with a clock the test sets
+// and a player that records what it is asked.
+class FormFixture : public ::testing::Test {
+protected:
+    static TDateTime at(int hour, int minute, int second = 0, int msec = 0) {
+        return encodeDateTime({2026, 12, 15, hour, minute, second, msec});
+    }
+
+    struct Entry {
+        const char* title;
+        TDateTime time;
+        const char* ring = "/tones/bell.wav";
+    };
+
+    // Writes bs.dat as the program itself would have saved it today.
+    void writeSchedule(const std::vector<Entry>& entries) {
+        ItemTable table;
+        for (const Entry& e : entries) {
+            table.replace(table.append(), ansi::fromUtf8(e.title), e.time, ansi::fromUtf8(e.ring));
+        }
+        ScheduleFile(bsdat(), clock).save(table.entries());
+    }
+
+    TForm1& start() {
+        auto p = std::make_unique<FakeMediaPlayer>();
+        p->position = playerPosition;
+        player = p.get();
+        form = std::make_unique<TForm1>(tmp.path().string() + "/", std::move(p), &clock);
+        return *form;
+    }
+
+    std::string bsdat() const { return tmp.file("bs.dat"); }
+    RowImage image(int row) { return form->rows().image(static_cast<std::size_t>(row)); }
+    QString panel(int i) { return form->StatusBar1->panelText(i); }
+
+    TempDir tmp;
+    SettableClock clock{at(12, 0)};
+    std::int32_t playerPosition = 0;
+    FakeMediaPlayer* player = nullptr;
+    std::unique_ptr<TForm1> form;
+};

@@ -1,0 +1,287 @@
+#include "ExceptionDisplay.h"
+#include "FormFixture.h"
+#include "ModalAnswerer.h"
+#include "Unprivileged.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFontInfo>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Runs the event loop until `done` holds or `ms` have passed.
+template <class Pred>
+void spinUntil(Pred done, int ms = 5000) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    poll.start(10);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class FormTest : public FormFixture {};
+
+TEST_F(FormTest, EveryControlSitsWhereTheDesignPutsIt) {
+    TForm1& f = start();
+    struct Place {
+        QWidget* w;
+        QRect rect;
+    };
+    for (const Place& p : {Place{f.Label1, {34, 17, 48, 16}}, Place{f.Edit1, {93, 13, 226, 24}},
+                           Place{f.Label2, {37, 60, 48, 16}},
+                           Place{f.DateTimePicker1, {94, 55, 147, 24}},
+                           Place{f.Label3, {36, 101, 48, 16}}, Place{f.Edit2, {93, 99, 226, 20}},
+                           Place{f.Button1, {329, 92, 27, 29}}, Place{f.Button2, {99, 154, 88, 37}},
+                           Place{f.Button3, {241, 154, 88, 37}},
+                           Place{f.ListView1, {20, 196, 336, 222}}}) {
+        EXPECT_EQ(p.w->geometry(), p.rect) << p.w->metaObject()->className();
+    }
+    f.Show();
+    EXPECT_EQ(f.frameGeometry().topLeft(), QPoint(192, 114));
+    EXPECT_EQ(f.size(), QSize(383, 446));
+    EXPECT_EQ(f.StatusBar1->geometry(), QRect(0, 422, 383, 24));
+}
+
+TEST_F(FormTest, OnlyTheStatusBarFollowsAResizeAndASmallWindowScrolls) {
+    TForm1& f = start();
+    f.Show();
+    f.resize(600, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.ListView1->geometry(), QRect(20, 196, 336, 222));
+    EXPECT_EQ(f.StatusBar1->geometry(), QRect(0, 576, 600, 24));
+
+    f.resize(200, 200);
+    QCoreApplication::processEvents();
+    auto* scroller = qobject_cast<QScrollArea*>(f.centralWidget());
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_TRUE(scroller->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(scroller->verticalScrollBar()->isVisible());
+}
+
+TEST_F(FormTest, TextsMenusAndChooserAreTheDesignedOnes) {
+    TForm1& f = start();
+    EXPECT_EQ(f.windowTitle(), "Velmora");
+    EXPECT_EQ(f.Label1->text(), "标题：");
+    EXPECT_EQ(f.Label2->text(), "时间：");
+    EXPECT_EQ(f.Label3->text(), "铃声：");
+    EXPECT_EQ(f.Button1->text(), "...");
+    EXPECT_EQ(f.Button2->text(), "保  存");
+    EXPECT_EQ(f.Button3->text(), "隐  藏");
+    EXPECT_TRUE(f.Edit1->text().isEmpty());
+    EXPECT_TRUE(f.Edit2->text().isEmpty());
+
+    const auto captions = [](QMenu* m) {
+        QStringList out;
+        for (const QAction* a : m->actions()) {
+            out << a->text();
+        }
+        return out;
+    };
+    EXPECT_EQ(captions(f.PopupMenu1), QStringList({"修改", "删除", "标记为已报时", "标记未报时"}));
+    EXPECT_EQ(captions(f.PopupMenu2), QStringList({"设置", "停止音乐", "关闭"}));
+    EXPECT_FALSE(f.N4->isEnabled());
+    EXPECT_TRUE(f.N5->isEnabled() && f.N6->isEnabled());
+    EXPECT_EQ(f.RxTrayIcon1->contextMenu(), f.PopupMenu2);
+    EXPECT_TRUE(f.RxTrayIcon1->toolTip().isEmpty());
+
+    EXPECT_EQ(f.OpenDialog1->nameFilters(), QStringList({"音乐文件 (*.wav *.mp3 *.wma)"}));
+    EXPECT_EQ(f.OpenDialog1->fileMode(), QFileDialog::AnyFile);
+}
+
+TEST_F(FormTest, WindowStaysOnTopWithoutMaximiseAndNoButtonIsDefault) {
+    TForm1& f = start();
+    const Qt::WindowFlags flags = f.windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    for (QPushButton* b : {f.Button1, f.Button2, f.Button3}) {
+        EXPECT_FALSE(b->isDefault() || b->autoDefault()) << b->text().toStdString();
+    }
+    EXPECT_EQ(f.Timer1->interval(), 1000);
+    EXPECT_TRUE(f.Timer1->isActive());
+}
+
+TEST_F(FormTest, TabOrderRunsFromTheListThroughTheEditorAndFocusStartsInTheList) {
+    TForm1& f = start();
+    const std::vector<QWidget*> cycle{f.ListView1, f.Edit1,   f.DateTimePicker1, f.Edit2,
+                                      f.Button1,   f.Button2, f.Button3};
+    std::vector<QWidget*> seen;
+    for (QWidget* w = f.ListView1->nextInFocusChain(); seen.size() < cycle.size() - 1;
+         w = w->nextInFocusChain()) {
+        if (std::find(cycle.begin(), cycle.end(), w) != cycle.end()) {
+            seen.push_back(w);
+        }
+    }
+    EXPECT_EQ(seen, std::vector<QWidget*>(cycle.begin() + 1, cycle.end()));
+
+    f.Show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), f.ListView1);
+}
+
+TEST_F(FormTest, TextsAreSetInASongFace) {
+    TForm1& f = start();
+    EXPECT_EQ(QFontInfo(f.Edit1->font()).family(), "AR PL UMing CN");
+    EXPECT_EQ(f.Edit1->font().pointSize(), 12);
+    EXPECT_EQ(f.Edit2->font().pointSize(), 9);
+    EXPECT_EQ(QFontInfo(f.Label1->font()).family(), "AR PL UMing CN");
+    EXPECT_NE(QFontInfo(f.StatusBar1->font()).family(), "AR PL UMing CN");
+}
+
+TEST_F(FormTest, StartsHiddenWithAnEmptyListWhenThereIsNoSchedule) {
+    ModalAnswerer boxes({});
+    TForm1& f = start();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.rows().rowCount(), 0);
+    EXPECT_TRUE(boxes.seen().empty());
+    EXPECT_FALSE(std::filesystem::exists(bsdat()));
+}
+
+TEST_F(FormTest, StartUpLoadsOneRowPerEntryAndSetsTheState) {
+    writeSchedule({{"早", at(11, 59, 59, 999)}, {"正午", at(12, 0)}, {"午后", at(12, 0, 0, 1)}});
+    playerPosition = 77;
+    TForm1& f = start();
+
+    ASSERT_EQ(f.rows().rowCount(), 3);
+    EXPECT_EQ(f.rows().data(f.rows().index(1), Qt::DisplayRole).toString(), "正午");
+    EXPECT_EQ(image(0), ImagePast);
+    EXPECT_EQ(image(1), ImagePast); // its time is now to the millisecond
+    EXPECT_EQ(image(2), ImagePending);
+    EXPECT_DOUBLE_EQ(f.DateTimePicker1->dateTime(), clock.now());
+    EXPECT_EQ(f.DateTimePicker1->time(), QTime(12, 0));
+    EXPECT_TRUE(f.isnew);
+    EXPECT_EQ(f.curidx, -1);
+    EXPECT_EQ(f.lastpos, 77);
+    EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(FormTest, AnUnreadableScheduleShowsOneErrorBoxThenRunsHiddenAndEmpty) {
+    writeSchedule({{"早", at(8, 0)}});
+    chmod(bsdat().c_str(), 0444);
+    const std::string before = slurp(bsdat());
+    ModalAnswerer boxes({QMessageBox::Ok});
+    {
+        Unprivileged asNobody(tmp.path().string());
+        start();
+    }
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].title, "Formtest");
+    EXPECT_EQ(boxes.seen()[0].text, "文件存取错误.");
+    EXPECT_EQ(boxes.seen()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes.seen()[0].buttons, QMessageBox::Ok);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->rows().rowCount(), 0);
+    EXPECT_TRUE(form->isnew);
+    EXPECT_EQ(form->curidx, -1);
+    EXPECT_EQ(slurp(bsdat()), before);
+}
+
+TEST_F(FormTest, ADueEntryFiresThroughTheWindow) {
+    writeSchedule({{"喝水", at(12, 0, 4)}, {"开会", at(12, 0, 3)}});
+    TForm1& f = start();
+    f.Timer1Timer();
+
+    EXPECT_EQ(player->calls, (std::vector<std::string>{"Open /tones/bell.wav", "Play"}));
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.windowTitle(), "喝水");
+    EXPECT_EQ(panel(0), "12:00:00");
+    EXPECT_EQ(panel(1), "喝水  状态:正在报时");
+    EXPECT_EQ(image(0), ImagePast);
+    EXPECT_EQ(image(1), ImagePending);
+    EXPECT_TRUE(f.itms[0].done);
+
+    player->position = 500;
+    f.Timer1Timer();
+    EXPECT_TRUE(f.N4->isEnabled());
+    EXPECT_EQ(f.windowTitle(), "开会");
+
+    f.Timer1Timer();
+    EXPECT_FALSE(f.N4->isEnabled());
+    EXPECT_EQ(f.windowTitle(), "Velmora");
+    EXPECT_EQ(panel(1), "");
+}
+
+TEST_F(FormTest, AFailingFiringShowsTheErrorAndTheProgramGoesOn) {
+    writeSchedule({{"坏铃", at(12, 0, 2), "/gone.wav"}, {"好铃", at(12, 0, 2)}});
+    ModalAnswerer boxes({QMessageBox::Ok});
+    TForm1& f = start();
+    player->missing = {"/gone.wav"};
+
+    spinUntil([&] { return boxes.seen().size() == 1; });
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].text, "找不到指定的文件.");
+    EXPECT_EQ(boxes.seen()[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(f.itms[0].done);
+    EXPECT_EQ(image(0), ImagePending);
+
+    spinUntil([&] { return f.itms[1].done; });
+    EXPECT_TRUE(f.itms[1].done);
+    EXPECT_EQ(f.windowTitle(), "好铃");
+}
+
+TEST_F(FormTest, ClosingEndsTheProgramAndWritesNothing) {
+    writeSchedule({{"早", at(8, 0)}});
+    const std::string before = slurp(bsdat());
+    TForm1& f = start();
+    bool closed = false;
+    QObject::connect(&f, &TForm1::closed, [&] { closed = true; });
+    f.N6Click();
+    EXPECT_TRUE(closed);
+    form.reset();
+    EXPECT_EQ(slurp(bsdat()), before);
+}
+
+struct TitleCase {
+    const char* path;
+    const char* title;
+};
+
+class ApplicationTitleTest : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(ApplicationTitleTest, IsTheFileNameUpToItsFirstDotWithTheRestInLowerCase) {
+    EXPECT_EQ(ExceptionDisplay::applicationTitle(GetParam().path), GetParam().title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ApplicationTitleTest,
+                         ::testing::Values(TitleCase{"/usr/bin/velmora", "velmora"},
+                                           TitleCase{"/opt/VELMORA", "Velmora"},
+                                           TitleCase{"/x/Velmora.Bin.exe", "Velmora"},
+                                           TitleCase{"/x/.hidden", ""},
+                                           TitleCase{"velMORA", "velmora"}));
+
+struct FullStopCase {
+    const char* message;
+    const char* text;
+};
+
+class BoxTextTest : public ::testing::TestWithParam<FullStopCase> {};
+
+TEST_P(BoxTextTest, AppendsAFullStopUnlessTheLastByteSortsAtOrBelowIt) {
+    EXPECT_EQ(ExceptionDisplay::boxText(ansi::fromUtf8(GetParam().message)),
+              ansi::fromUtf8(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, BoxTextTest,
+                         ::testing::Values(FullStopCase{"文件存取错误", "文件存取错误."},
+                                           FullStopCase{"I/O 错误 32", "I/O 错误 32."},
+                                           FullStopCase{"done.", "done."},
+                                           FullStopCase{"stop!", "stop!"},
+                                           FullStopCase{"a-", "a-"}, FullStopCase{"a/", "a/."},
+                                           FullStopCase{"", ""}));
+
+} // namespace

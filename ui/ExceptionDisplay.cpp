@@ -1,0 +1,35 @@
+#include "ExceptionDisplay.h"
+
+#include "AnsiQt.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <cctype>
+
+namespace ExceptionDisplay {
+
+std::string applicationTitle(const std::string& executablePath) {
+    std::string name = executablePath.substr(executablePath.rfind('/') + 1);
+    name = name.substr(0, name.find('.'));
+    for (std::size_t i = 1; i < name.size(); ++i) {
+        name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+    }
+    return name;
+}
+
+AnsiString boxText(const AnsiString& message) {
+    if (message.empty() || static_cast<unsigned char>(message.back()) <= '.') {
+        return message;
+    }
+    return message + '.';
+}
+
+void show(const std::exception& e) {
+    static const QString title = QString::fromStdString(
+        applicationTitle(QApplication::applicationFilePath().toStdString()));
+    QMessageBox box(QMessageBox::Critical, title, fromAnsi(boxText(e.what())), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
+} // namespace ExceptionDisplay

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "AnsiText.h"
+
+#include <exception>
+#include <string>
+
+// The program's one place that shows an error: every handler runs inside
+// `guarded`, and whatever it raises ends that handler and is shown here in a
+// modal error box. Then the program goes on.
+namespace ExceptionDisplay {
+
+// The application's title: the executable's file name without its directory
+// and without anything from its first ".", the first character as it is and
+// the rest in lower case.
+std::string applicationTitle(const std::string& executablePath);
+
+// The box's text: the message, with a full stop appended unless its last byte
+// sorts at or below "." byte by byte. An empty message stays empty.
+AnsiString boxText(const AnsiString& message);
+
+void show(const std::exception& e);
+
+template <class F>
+void guarded(F&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        show(e);
+    }
+}
+
+} // namespace ExceptionDisplay

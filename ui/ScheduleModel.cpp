@@ -1,0 +1,60 @@
+#include "ScheduleModel.h"
+
+#include "AnsiQt.h"
+
+ScheduleModel::ScheduleModel(ItemTable& itms, const TImageList& images, QObject* parent)
+    : QAbstractListModel(parent), itms_(itms), images_(images) {}
+
+int ScheduleModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant ScheduleModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= rows_.size()) {
+        return {};
+    }
+    const auto i = static_cast<std::size_t>(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return fromAnsi(itms_[i].title.view());
+    case Qt::DecorationRole:
+        return images_.icon(rows_[i]);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignHCenter | Qt::AlignTop);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ScheduleModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+void ScheduleModel::appendRows(const std::vector<RowImage>& images) {
+    if (images.empty()) {
+        return;
+    }
+    const int first = static_cast<int>(rows_.size());
+    beginInsertRows({}, first, first + static_cast<int>(images.size()) - 1);
+    rows_.insert(rows_.end(), images.begin(), images.end());
+    endInsertRows();
+}
+
+void ScheduleModel::removeRowAndEntry(std::size_t i) {
+    const int row = static_cast<int>(i);
+    beginRemoveRows({}, row, row);
+    rows_.erase(rows_.begin() + row);
+    itms_.remove(i);
+    endRemoveRows();
+}
+
+void ScheduleModel::setImage(std::size_t i, RowImage image) {
+    rows_[i] = image;
+    const QModelIndex at = index(static_cast<int>(i));
+    emit dataChanged(at, at, {Qt::DecorationRole});
+}
+
+void ScheduleModel::captionChanged(std::size_t i) {
+    const QModelIndex at = index(static_cast<int>(i));
+    emit dataChanged(at, at, {Qt::DisplayRole});
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ItemTable.h"
+#include "RowImage.h"
+#include "TImageList.h"
+
+#include <QAbstractListModel>
+#include <vector>
+
+// The list's rows over the schedule table: row i shows entry i's title and
+// the picture the row was last given. Rows are added, removed and changed
+// one at a time, in step with the table.
+class ScheduleModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    ScheduleModel(ItemTable& itms, const TImageList& images, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Adds rows for the entries behind the last row, each with its picture.
+    void appendRows(const std::vector<RowImage>& images);
+    // Removes row i together with entry i.
+    void removeRowAndEntry(std::size_t i);
+    void setImage(std::size_t i, RowImage image);
+    RowImage image(std::size_t i) const { return rows_[i]; }
+    // Entry i's title has changed.
+    void captionChanged(std::size_t i);
+
+private:
+    ItemTable& itms_;
+    const TImageList& images_;
+    std::vector<RowImage> rows_;
+};

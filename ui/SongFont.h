@@ -1,0 +1,5 @@
+#pragma once
+
+// The window's texts are set in "宋体". Linux has no face of that name, so it
+// is mapped to an installed Song (Ming) face with Chinese glyphs.
+void useSongFont();

@@ -1,0 +1,5 @@
+#include "TImageList.h"
+
+TImageList::TImageList()
+    : past_(QStringLiteral(":/art/row_past.svg")),
+      pending_(QStringLiteral(":/art/row_pending.svg")) {}

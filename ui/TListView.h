@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QListView>
+
+// The list of entries as large icons with their captions centred below.
+// Rows stay where the grid puts them; one row at a time can be selected.
+class TListView : public QListView {
+    Q_OBJECT
+public:
+    explicit TListView(QWidget* parent = nullptr);
+
+    // The selected row, or -1 when none is selected.
+    int ItemIndex() const;
+    void setItemIndex(int row);
+
+signals:
+    // A left click anywhere in the list, on a row or on empty space, after the
+    // selection has followed it.
+    void Click();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};

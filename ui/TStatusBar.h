@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QLabel>
+#include <QStatusBar>
+
+// A status bar of two text panels: panel 0 is 100 pixels wide, panel 1 takes
+// the rest of the bar. Texts too long for a panel are cut off at its right end.
+class TStatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    explicit TStatusBar(QWidget* parent = nullptr);
+
+    QString panelText(int panel) const { return panels_[panel]->text(); }
+    void setPanelText(int panel, const QString& text) { panels_[panel]->setText(text); }
+
+private:
+    QLabel* panels_[2];
+};

@@ -1,0 +1,229 @@
+#include "Unit1.h"
+
+#include "AnsiQt.h"
+#include "ExceptionDisplay.h"
+#include "GstMediaPlayer.h"
+#include "SystemClock.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QScrollArea>
+
+namespace {
+
+const SystemClock systemClock;
+
+QFont songFont(int points) {
+    QFont f(QStringLiteral("宋体"), points);
+    f.setStyleHint(QFont::Serif);
+    return f;
+}
+
+template <class W>
+W* place(QWidget* parent, int left, int top, int width, int height) {
+    auto* w = new W(parent);
+    w->setGeometry(left, top, width, height);
+    return w;
+}
+
+QLabel* label(QWidget* parent, const char* text, int left, int top) {
+    auto* l = place<QLabel>(parent, left, top, 48, 16);
+    l->setText(QString::fromUtf8(text));
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* text, int left, int top, int width, int height) {
+    auto* b = place<QPushButton>(parent, left, top, width, height);
+    b->setText(QString::fromUtf8(text));
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+QAction* item(QMenu* menu, const char* caption) {
+    return menu->addAction(QString::fromUtf8(caption));
+}
+
+} // namespace
+
+TForm1::TForm1(std::string dataDir, std::unique_ptr<MediaPlayer> player, const Clock* clock)
+    : MediaPlayer1(player ? std::move(player) : std::make_unique<GstMediaPlayer>()),
+      clock_(clock ? *clock : systemClock), file_(dataDir + "bs.dat", clock_),
+      model_(itms, ImageList1), tick_(itms, lastpos, *MediaPlayer1, clock_, *this) {
+    buildDesign();
+    bindEvents();
+    ExceptionDisplay::guarded([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() {
+    MediaPlayer1->Close();
+}
+
+void TForm1::buildDesign() {
+    setWindowTitle(QStringLiteral("Velmora"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setWindowIcon(QIcon(QStringLiteral(":/art/velmora.svg")));
+    setFont(songFont(12));
+    move(192, 114);
+    resize(383, 446);
+
+    // The controls sit at fixed places; a client area smaller than they
+    // reach gets scroll bars.
+    auto* scroller = new QScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    auto* client = new QWidget;
+    client->setFixedSize(356, 418);
+    scroller->setWidget(client);
+    setCentralWidget(scroller);
+
+    ListView1 = place<TListView>(client, 20, 196, 336, 222);
+    ListView1->setModel(&model_);
+    Label1 = label(client, "标题：", 34, 17);
+    Edit1 = place<QLineEdit>(client, 93, 13, 226, 24);
+    Label2 = label(client, "时间：", 37, 60);
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    DateTimePicker1 = place<TDateTimePicker>(client, 94, 55, 147, 24);
+    Label3 = label(client, "铃声：", 36, 101);
+    Edit2 = place<QLineEdit>(client, 93, 99, 226, 20);
+    Edit2->setFont(songFont(9));
+    Button1 = button(client, "...", 329, 92, 27, 29);
+    Button2 = button(client, "保  存", 99, 154, 88, 37);
+
+    PopupMenu1 = new QMenu(this);
+    N1 = item(PopupMenu1, "修改");
+    N2 = item(PopupMenu1, "删除");
+    N3 = item(PopupMenu1, "标记为已报时");
+    N7 = item(PopupMenu1, "标记未报时");
+
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog1->setFileMode(QFileDialog::AnyFile);
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setNameFilter(QStringLiteral("音乐文件 (*.wav *.mp3 *.wma)"));
+
+    PopupMenu2 = new QMenu(this);
+    N5 = item(PopupMenu2, "设置");
+    N4 = item(PopupMenu2, "停止音乐");
+    N6 = item(PopupMenu2, "关闭");
+    N4->setEnabled(false);
+    RxTrayIcon1 = new QSystemTrayIcon(windowIcon(), this);
+    RxTrayIcon1->setContextMenu(PopupMenu2);
+
+    Button3 = button(client, "隐  藏", 241, 154, 88, 37);
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->setFont(QApplication::font());
+    StatusBar1->setFixedHeight(24);
+    setStatusBar(StatusBar1);
+
+    setTabOrder(ListView1, Edit1);
+    setTabOrder(Edit1, DateTimePicker1);
+    setTabOrder(DateTimePicker1, Edit2);
+    setTabOrder(Edit2, Button1);
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, Button3);
+    ListView1->setFocus();
+
+    Timer1->start();
+    RxTrayIcon1->show();
+}
+
+void TForm1::bindEvents() {
+    const auto on = [this](void (TForm1::*handler)()) {
+        return [this, handler] { ExceptionDisplay::guarded([&] { (this->*handler)(); }); };
+    };
+    connect(Timer1, &QTimer::timeout, this, on(&TForm1::Timer1Timer));
+    connect(Button1, &QPushButton::clicked, this, on(&TForm1::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, on(&TForm1::Button2Click));
+    connect(Button3, &QPushButton::clicked, this, on(&TForm1::Button3Click));
+    connect(ListView1, &TListView::Click, this, on(&TForm1::ListView1Click));
+    connect(ListView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
+    connect(N1, &QAction::triggered, this, on(&TForm1::N1Click));
+    connect(N2, &QAction::triggered, this, on(&TForm1::N2Click));
+    connect(N3, &QAction::triggered, this, on(&TForm1::N3Click));
+    connect(N7, &QAction::triggered, this, on(&TForm1::N7Click));
+    connect(N4, &QAction::triggered, this, on(&TForm1::N4Click));
+    connect(N5, &QAction::triggered, this, on(&TForm1::N5Click));
+    connect(N6, &QAction::triggered, this, on(&TForm1::N6Click));
+    connect(RxTrayIcon1, &QSystemTrayIcon::activated, this,
+            [this, click = on(&TForm1::RxTrayIcon1Click)](QSystemTrayIcon::ActivationReason why) {
+                if (why == QSystemTrayIcon::Trigger) {
+                    click();
+                }
+            });
+}
+
+void TForm1::FormCreate() {
+    DateTimePicker1->setDateTime(now());
+    isnew = true;
+    curidx = -1;
+    loaditm();
+    lastpos = MediaPlayer1->Position();
+}
+
+void TForm1::loaditm() {
+    // Entries read before a failure keep their rows, so row i stays entry i.
+    try {
+        file_.load(itms.entries());
+    } catch (...) {
+        addLoadedRows();
+        throw;
+    }
+    addLoadedRows();
+}
+
+void TForm1::addLoadedRows() {
+    std::vector<RowImage> images;
+    images.reserve(itms.size());
+    for (std::size_t i = 0; i < itms.size(); ++i) {
+        images.push_back(rowImage(itms[i].time, now()));
+    }
+    model_.appendRows(images);
+}
+
+void TForm1::additm(const TItm& itm) {
+    model_.appendRows({rowImage(itm.time, now())});
+}
+
+void TForm1::sv() {
+    file_.save(itms.entries());
+}
+
+void TForm1::Timer1Timer() {
+    tick_.run();
+}
+
+void TForm1::setClockText(const std::string& text) {
+    StatusBar1->setPanelText(0, QString::fromStdString(text));
+}
+
+AnsiString TForm1::statusText() const {
+    return toAnsi(StatusBar1->panelText(1));
+}
+
+void TForm1::setStatusText(const AnsiString& text) {
+    StatusBar1->setPanelText(1, fromAnsi(text));
+}
+
+void TForm1::setCaption(const AnsiString& caption) {
+    setWindowTitle(fromAnsi(caption));
+}
+
+void TForm1::setStopEnabled(bool enabled) {
+    N4->setEnabled(enabled);
+}
+
+void TForm1::setRowImage(std::size_t row, RowImage image) {
+    model_.setImage(row, image);
+}
+
+void TForm1::showWindow() {
+    Show();
+}
+
+void TForm1::processPendingEvents() {
+    QCoreApplication::processEvents();
+}

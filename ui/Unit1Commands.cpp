@@ -1,0 +1,93 @@
+// The entry editor and the commands on list rows.
+#include "Unit1.h"
+
+#include "AnsiQt.h"
+#include "RowStatus.h"
+#include "korbDialogs.h"
+
+void TForm1::Button2Click() {
+    if (Edit1->text().isEmpty() || Edit2->text().isEmpty()) {
+        infobox(ansi::fromUtf8("请输入完整信息"));
+        return;
+    }
+    const AnsiString title = toAnsi(Edit1->text());
+    const AnsiString ring = toAnsi(Edit2->text());
+    const TDateTime time = DateTimePicker1->dateTime();
+    // A modify save whose row has gone (no row selected, or the row deleted)
+    // keeps what was typed as a new entry.
+    const bool modify = !isnew && curidx >= 0 && static_cast<std::size_t>(curidx) < itms.size();
+    if (modify) {
+        const auto i = static_cast<std::size_t>(curidx);
+        itms.replace(i, title, time, ring);
+        model_.captionChanged(i);
+        model_.setImage(i, rowImage(time, now()));
+    } else {
+        const std::size_t i = itms.append();
+        curidx = static_cast<std::int32_t>(i);
+        itms.replace(i, title, time, ring);
+        itms.mark(i, false);
+        additm(itms[i]);
+    }
+    Edit1->clear();
+    Edit2->clear();
+    sv();
+    isnew = true;
+}
+
+void TForm1::N1Click() {
+    curidx = ListView1->ItemIndex();
+    if (curidx == -1) {
+        return;
+    }
+    isnew = false;
+    const TItm& it = itms[static_cast<std::size_t>(curidx)];
+    Edit1->setText(fromAnsi(it.title.view()));
+    Edit2->setText(fromAnsi(it.ring.view()));
+    DateTimePicker1->setDateTime(it.time);
+}
+
+void TForm1::Button1Click() {
+    if (OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty()) {
+        const QString chosen = OpenDialog1->selectedFiles().first();
+        Edit2->setText(chosen);
+        OpenDialog1->selectFile(chosen);
+    }
+}
+
+void TForm1::ListView1Click() {
+    curidx = ListView1->ItemIndex();
+    if (curidx == -1) {
+        return;
+    }
+    StatusBar1->setPanelText(1, fromAnsi(rowStatus(itms[static_cast<std::size_t>(curidx)], now())));
+}
+
+void TForm1::N2Click() {
+    curidx = ListView1->ItemIndex();
+    if (curidx == -1) {
+        return;
+    }
+    if (!yesnobox(ansi::fromUtf8("真的要删除？"))) {
+        return;
+    }
+    model_.removeRowAndEntry(static_cast<std::size_t>(curidx));
+    sv();
+}
+
+void TForm1::N3Click() {
+    curidx = ListView1->ItemIndex();
+    if (curidx == -1) {
+        return;
+    }
+    model_.setImage(static_cast<std::size_t>(curidx), ImagePast);
+    itms.mark(static_cast<std::size_t>(curidx), true);
+}
+
+void TForm1::N7Click() {
+    curidx = ListView1->ItemIndex();
+    if (curidx == -1) {
+        return;
+    }
+    model_.setImage(static_cast<std::size_t>(curidx), ImagePending);
+    itms.mark(static_cast<std::size_t>(curidx), false);
+}

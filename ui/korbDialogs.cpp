@@ -1,0 +1,26 @@
+#include "korbDialogs.h"
+
+#include "AnsiQt.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+const QString caption = QStringLiteral("提示");
+
+} // namespace
+
+void infobox(const AnsiString& text) {
+    QMessageBox box(QMessageBox::Information, caption, fromAnsi(text), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
+bool yesnobox(const AnsiString& text) {
+    QMessageBox box(QMessageBox::Question, caption, fromAnsi(text),
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}

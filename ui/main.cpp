@@ -1,0 +1,21 @@
+#include "ExecutableDir.h"
+#include "SongFont.h"
+#include "Unit1.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    useSongFont();
+
+    TForm1 Form1(executableDir());
+    QObject::connect(&Form1, &TForm1::closed, &app, &QApplication::quit);
+    // Windows hands a program a show command for its first window; this
+    // platform has none, so the window keeps its designed state. It starts
+    // hidden in the tray, unless there is no tray to reach it from.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        Form1.Show();
+    }
+    return app.exec();
+}
