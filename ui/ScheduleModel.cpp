@@ -2,6 +2,8 @@
 
 #include "AnsiQt.h"
 
+const QSize ScheduleModel::cellSize{84, 122};
+
 ScheduleModel::ScheduleModel(ItemTable& itms, const TImageList& images, QObject* parent)
     : QAbstractListModel(parent), itms_(itms), images_(images) {}
 
@@ -21,6 +23,8 @@ QVariant ScheduleModel::data(const QModelIndex& index, int role) const {
         return images_.icon(rows_[i]);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignHCenter | Qt::AlignTop);
+    case Qt::SizeHintRole:
+        return cellSize;
     default:
         return {};
     }

@@ -15,6 +15,9 @@ class ScheduleModel : public QAbstractListModel {
 public:
     ScheduleModel(ItemTable& itms, const TImageList& images, QObject* parent = nullptr);
 
+    // Every row takes the same place: its picture and up to three lines of caption.
+    static const QSize cellSize;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;

@@ -3,9 +3,13 @@
 #include <QMouseEvent>
 
 TListView::TListView(QWidget* parent) : QListView(parent) {
-    setViewMode(QListView::IconMode);
+    // The list mode lays out rows of one size in constant time per row, where
+    // the icon mode keeps a record per row and re-lays them all on each insert.
+    setViewMode(QListView::ListMode);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
     setIconSize({64, 64});
-    setGridSize({88, 112});
+    setSpacing(2);
     setUniformItemSizes(true);
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
@@ -15,6 +19,14 @@ TListView::TListView(QWidget* parent) : QListView(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+void TListView::initViewItemOption(QStyleOptionViewItem* option) const {
+    QListView::initViewItemOption(option);
+    option->decorationPosition = QStyleOptionViewItem::Top;
+    option->decorationAlignment = Qt::AlignCenter;
+    option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
+    option->features |= QStyleOptionViewItem::WrapText;
 }
 
 int TListView::ItemIndex() const {

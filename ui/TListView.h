@@ -19,6 +19,7 @@ signals:
     void Click();
 
 protected:
+    void initViewItemOption(QStyleOptionViewItem* option) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 };

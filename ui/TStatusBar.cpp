@@ -5,10 +5,10 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
         panel = new QLabel(this);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        panel->setMinimumWidth(0);
-        panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
     panels_[0]->setFixedWidth(100);
+    // A long text is cut off instead of widening the panel.
+    panels_[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addWidget(panels_[0]);
     addWidget(panels_[1], 1);
 }
