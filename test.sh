@@ -20,14 +20,14 @@ export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=offsc
 mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 pulse_start "$scratch/pulse"
-export VELMORA_TEST_PULSE_RUNTIME=$PULSE_RUNTIME_PATH
+export VELMORA_TEST_PULSE_RUNTIME=$PULSE_RUNTIME
 
 jobs=$(nproc)
 
 velmora_build build/asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON \
     -DVELMORA_UI=OFF -DVELMORA_BENCH=OFF -DVELMORA_WERROR=ON
 echo "== core and engine under AddressSanitizer + UndefinedBehaviorSanitizer"
-if ! LSAN_OPTIONS=suppressions=$PWD/tests/engine/lsan.supp \
+if ! LSAN_OPTIONS=suppressions=$PWD/tests/engine/lsan.supp:fast_unwind_on_malloc=0 \
     ctest --test-dir build/asan -j "$jobs" --output-on-failure >build/asan-tests.log 2>&1; then
     cat build/asan-tests.log
     exit 1

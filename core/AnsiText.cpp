@@ -7,6 +7,10 @@
 namespace {
 
 constexpr std::string_view replacementUtf8 = "\xEF\xBF\xBD";
+// GBK writes the euro sign as the single byte 0x80, which GB18030 leaves out
+// in favour of 0xA2 0xE3; it is written and read the GBK way.
+constexpr std::string_view euroUtf8 = "\xE2\x82\xAC";
+constexpr std::string_view euroGbk = "\x80";
 
 // One converter per direction and thread: opening one costs far more than a
 // short conversion.
@@ -22,8 +26,9 @@ public:
     Converter& operator=(const Converter&) = delete;
 
     // Converts the whole input; each byte that does not start a valid
-    // sequence is replaced by `bad` and skipped.
-    std::string run(std::string_view in, std::string_view bad) {
+    // sequence is replaced by what `bad` gives for it and skipped.
+    template <class Bad>
+    std::string run(std::string_view in, Bad bad) {
         std::string out;
         out.reserve(in.size() * 3 / 2 + 4);
         char* src = const_cast<char*>(in.data());
@@ -42,7 +47,7 @@ public:
             if (err == E2BIG) {
                 continue;
             }
-            out.append(bad);
+            out.append(bad(static_cast<unsigned char>(*src)));
             ++src;
             --left;
             if (err != EILSEQ && err != EINVAL) {
@@ -61,14 +66,24 @@ private:
 namespace ansi {
 
 AnsiString fromUtf8(std::string_view utf8) {
-    // U+FFFD exists in GB18030 as 0x84 0x31 0xA4 0x37.
     thread_local Converter c("GB18030", "UTF-8");
-    return c.run(utf8, "\x84\x31\xA4\x37");
+    // U+FFFD exists in GB18030 as 0x84 0x31 0xA4 0x37.
+    const auto bad = [](unsigned char) { return std::string_view("\x84\x31\xA4\x37"); };
+    AnsiString out;
+    for (;;) {
+        const std::size_t at = utf8.find(euroUtf8);
+        out += c.run(utf8.substr(0, at), bad);
+        if (at == std::string_view::npos) {
+            return out;
+        }
+        out += euroGbk;
+        utf8.remove_prefix(at + euroUtf8.size());
+    }
 }
 
 std::string toUtf8(std::string_view bytes) {
     thread_local Converter c("UTF-8", "GB18030");
-    return c.run(bytes, replacementUtf8);
+    return c.run(bytes, [](unsigned char b) { return b == 0x80 ? euroUtf8 : replacementUtf8; });
 }
 
 } // namespace ansi

@@ -6,7 +6,8 @@
 // Texts are held as byte strings in the Chinese ANSI code page. Writing uses
 // GB18030: for every GBK character it gives GBK's bytes, and it also keeps
 // the characters GBK lacks (an emoji, a rare name) instead of turning them
-// into "?". Reading takes GBK and GB18030 alike.
+// into "?". The euro sign is GBK's single byte 0x80 both ways. Reading takes
+// GBK and GB18030 alike.
 using AnsiString = std::string;
 
 namespace ansi {

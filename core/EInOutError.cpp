@@ -1,15 +1,28 @@
 #include "EInOutError.h"
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
-EInOutError::EInOutError(int code) : std::runtime_error(messageFor(code)), ErrorCode(code) {}
+EInOutError::EInOutError(int code) : EInOutError(code, messageFor(code)) {}
+
+EInOutError::EInOutError(int code, const AnsiString& message)
+    : std::runtime_error(message), ErrorCode(code) {}
 
 EInOutError EInOutError::fromErrno(int err) {
-    return EInOutError(codeForErrno(err));
+    const std::optional<int> code = mappedCode(err);
+    return code ? EInOutError(*code) : EInOutError(err, generalMessage(err));
 }
 
 int EInOutError::codeForErrno(int err) {
+    return mappedCode(err).value_or(err);
+}
+
+AnsiString EInOutError::generalMessage(int code) {
+    return ansi::fromUtf8("I/O 错误 " + std::to_string(code));
+}
+
+std::optional<int> EInOutError::mappedCode(int err) {
     switch (err) {
     case ENOENT:
         return FileNotFound;
@@ -30,7 +43,7 @@ int EInOutError::codeForErrno(int err) {
     case EFBIG:
         return DiskFull;
     default:
-        return err;
+        return std::nullopt;
     }
 }
 
@@ -51,6 +64,6 @@ AnsiString EInOutError::messageFor(int code) {
     case InvalidNumericInput:
         return ansi::fromUtf8("无效的数字输入");
     default:
-        return ansi::fromUtf8("I/O 错误 " + std::to_string(code));
+        return generalMessage(code);
     }
 }

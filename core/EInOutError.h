@@ -2,6 +2,7 @@
 
 #include "AnsiText.h"
 
+#include <optional>
 #include <stdexcept>
 
 // A failed file operation. The message is an ANSI (GB18030) text chosen by the code.
@@ -17,11 +18,18 @@ public:
 
     explicit EInOutError(int code);
 
-    // The error for a failed system call's errno.
+    // The error for a failed system call's errno. An errno with no code of
+    // its own keeps its number and the general message, even where the number
+    // equals one of the codes above (EIO is 5, ENETDOWN 100).
     static EInOutError fromErrno(int err);
     // The code that a system error stands for.
     static int codeForErrno(int err);
     static AnsiString messageFor(int code);
 
     int ErrorCode;
+
+private:
+    EInOutError(int code, const AnsiString& message);
+    static std::optional<int> mappedCode(int err);
+    static AnsiString generalMessage(int code);
 };

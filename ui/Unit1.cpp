@@ -55,10 +55,6 @@ TForm1::TForm1(std::string dataDir, std::unique_ptr<MediaPlayer> player, const C
     ExceptionDisplay::guarded([this] { FormCreate(); });
 }
 
-TForm1::~TForm1() {
-    MediaPlayer1->Close();
-}
-
 void TForm1::buildDesign() {
     setWindowTitle(QStringLiteral("Velmora"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -2,6 +2,7 @@
 
 #include "ChimeTick.h"
 #include "Clock.h"
+#include "ExecutableDir.h"
 #include "ItemTable.h"
 #include "MediaPlayer.h"
 #include "ScheduleFile.h"
@@ -31,9 +32,8 @@ class TForm1 : public QMainWindow, private ChimeView {
 public:
     // `dataDir` holds bs.dat (with a trailing "/"). Without a player the
     // desktop's sound output is used; without a clock, the system's.
-    explicit TForm1(std::string dataDir, std::unique_ptr<MediaPlayer> player = nullptr,
-                    const Clock* clock = nullptr);
-    ~TForm1() override;
+    explicit TForm1(std::string dataDir = executableDir(),
+                    std::unique_ptr<MediaPlayer> player = nullptr, const Clock* clock = nullptr);
 
     TImageList ImageList1;
     TListView* ListView1;
@@ -50,6 +50,7 @@ public:
     QAction* N1;
     QAction* N2;
     QAction* N3;
+    // Closes any open device when the window goes.
     std::unique_ptr<MediaPlayer> MediaPlayer1;
     QFileDialog* OpenDialog1;
     QSystemTrayIcon* RxTrayIcon1;

@@ -19,7 +19,7 @@ class ChimeTickTest : public ::testing::Test {
 protected:
     std::size_t add(const char* title, TDateTime time, const char* ring = "/tones/a.wav") {
         const std::size_t i = itms.append();
-        itms.replace(i, u(title), time, ring);
+        itms.replace(i, u(title), time, u(ring));
         return i;
     }
 

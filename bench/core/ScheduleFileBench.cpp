@@ -1,0 +1,161 @@
+// Loading and saving bs.dat, each beside a plain read() or write() of the
+// same number of bytes in the same directory, so that the figures show what
+// the schedule file adds to the system calls it cannot do without.
+//
+// A save syncs its temporary file to disk before the rename and cannot be
+// measured without that, so it is set against two references: a plain write
+// and a plain write with fsync. The second is the fair comparison; the first
+// shows how much of a save is the sync. Loads read a file that was just
+// written, so they measure reads from the page cache, as does the plain read.
+// Wall-clock time is reported throughout, since waiting for the disk takes
+// no CPU time.
+
+#include "BenchDir.h"
+#include "ScheduleFile.h"
+#include "SettableClock.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr TDateTime Today = 45422;
+
+std::vector<TItm> makeTable(std::size_t n) {
+    std::vector<TItm> items(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        items[i].title.assign("entry " + std::to_string(i));
+        items[i].time = Today + static_cast<double>(i % 86400) / 86400;
+        items[i].ring.assign("/home/user/sounds/ring-" + std::to_string(i % 10) + ".wav");
+    }
+    return items;
+}
+
+[[noreturn]] void fail(const char* what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+void writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n <= 0) {
+            fail("write");
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+void readAll(int fd, char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = read(fd, data, size);
+        if (n <= 0) {
+            fail("read");
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+std::size_t entriesOf(const benchmark::State& state) {
+    return static_cast<std::size_t>(state.range(0));
+}
+
+void setBytes(benchmark::State& state) {
+    state.SetBytesProcessed(state.iterations() * state.range(0) *
+                            static_cast<std::int64_t>(TItmSize));
+}
+
+void BM_ScheduleFileLoad(benchmark::State& state) {
+    const std::string path = BenchDir::file("load.dat");
+    SettableClock clock(Today + 0.5);
+    ScheduleFile(path, clock).save(makeTable(entriesOf(state)));
+    for (auto _ : state) {
+        ScheduleFile file(path, clock);
+        std::vector<TItm> items;
+        file.load(items);
+        benchmark::DoNotOptimize(items.data());
+    }
+    setBytes(state);
+    unlink(path.c_str());
+}
+
+// The reference for a load: open, read into a fresh buffer, close.
+void BM_PlainRead(benchmark::State& state) {
+    const std::string path = BenchDir::file("read.dat");
+    const std::size_t size = entriesOf(state) * TItmSize;
+    const auto table = makeTable(entriesOf(state));
+    {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        writeAll(fd, reinterpret_cast<const char*>(table.data()), size);
+        close(fd);
+    }
+    for (auto _ : state) {
+        const int fd = open(path.c_str(), O_RDONLY);
+        if (fd < 0) {
+            fail("open");
+        }
+        auto buf = std::make_unique_for_overwrite<char[]>(size);
+        readAll(fd, buf.get(), size);
+        close(fd);
+        benchmark::DoNotOptimize(buf.get());
+    }
+    setBytes(state);
+    unlink(path.c_str());
+}
+
+void BM_ScheduleFileSave(benchmark::State& state) {
+    const std::string path = BenchDir::file("save.dat");
+    SettableClock clock(Today + 0.5);
+    const auto table = makeTable(entriesOf(state));
+    ScheduleFile file(path, clock);
+    for (auto _ : state) {
+        file.save(table);
+    }
+    setBytes(state);
+    unlink(path.c_str());
+}
+
+// The references for a save: create a file, write the table's image, and
+// close it, with or without an fsync before the close. The previous file is
+// removed outside the timed region.
+template <bool Sync> void BM_PlainWrite(benchmark::State& state) {
+    const std::string path = BenchDir::file("write.dat");
+    const auto table = makeTable(entriesOf(state));
+    const auto* data = reinterpret_cast<const char*>(table.data());
+    for (auto _ : state) {
+        state.PauseTiming();
+        unlink(path.c_str());
+        state.ResumeTiming();
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) {
+            fail("open");
+        }
+        writeAll(fd, data, table.size() * TItmSize);
+        if (Sync && fsync(fd) != 0) {
+            fail("fsync");
+        }
+        close(fd);
+    }
+    setBytes(state);
+    unlink(path.c_str());
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+} // namespace
+
+BENCHMARK(BM_ScheduleFileLoad)->Apply(sizes);
+BENCHMARK(BM_PlainRead)->Apply(sizes);
+BENCHMARK(BM_ScheduleFileSave)->Apply(sizes);
+BENCHMARK(BM_PlainWrite<true>)->Name("BM_PlainWriteFsync")->Apply(sizes);
+BENCHMARK(BM_PlainWrite<false>)->Name("BM_PlainWrite")->Apply(sizes);

@@ -1,0 +1,202 @@
+#include "GstMediaPlayer.h"
+
+#include "EMCIDeviceError.h"
+#include "GstOpenError.h"
+#include "GstUnique.h"
+
+#include <gst/gst.h>
+#include <gst/pbutils/pbutils.h>
+
+#include <chrono>
+#include <limits>
+
+namespace {
+
+using Bus = GstUnique<GstBus, gst_object_unref>;
+using Message = GstUnique<GstMessage, gst_message_unref>;
+using Error = GstUnique<GError, g_error_free>;
+
+// How long Open waits for a file to be ready to play.
+constexpr std::chrono::seconds openTimeout{5};
+
+[[noreturn]] void fail(const std::string& utf8) {
+    throw EMCIDeviceError(ansi::fromUtf8(utf8));
+}
+
+std::string describe(const Error& error) {
+    return error && error->message ? error->message : "";
+}
+
+// libav's decoders bring some 170 libraries with them, about 30 MB of
+// private memory that stays after the sound has closed. mpg123 decodes mp3
+// for a fraction of that, so it goes first when it is installed; wma still
+// needs libav.
+void preferLightDecoders() {
+    GstPluginFeature* mpg123 = gst_registry_lookup_feature(gst_registry_get(), "mpg123audiodec");
+    if (mpg123) {
+        gst_plugin_feature_set_rank(mpg123, GST_RANK_PRIMARY);
+        gst_object_unref(mpg123);
+    }
+}
+
+// Starts GStreamer once per process, at the first call; a failure stays.
+void startGStreamer() {
+    static const std::string failure = [] {
+        GError* raw = nullptr;
+        if (!gst_init_check(nullptr, nullptr, &raw)) {
+            return "无法启动 GStreamer 媒体框架：" + describe(Error(raw));
+        }
+        gst_pb_utils_init();
+        preferLightDecoders();
+        return std::string{};
+    }();
+    if (!failure.empty()) {
+        fail(failure);
+    }
+}
+
+std::int32_t toMilliseconds(gint64 nanoseconds) {
+    const gint64 ms = nanoseconds / 1'000'000;
+    if (ms < 0) {
+        return 0;
+    }
+    return ms > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
+                                                         : static_cast<std::int32_t>(ms);
+}
+
+// Notes every message waiting on the bus, without waiting for more.
+void noteWaiting(GstBus* bus, GstOpenError& error) {
+    while (Message message{gst_bus_pop_filtered(
+        bus, static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ELEMENT))}) {
+        error.note(message.get());
+    }
+}
+
+// Waits until the pipeline has gone to PAUSED with its first data ready, or
+// raises the reason why it did not.
+void waitUntilPrerolled(GstElement* pipeline) {
+    const GstStateChangeReturn started = gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    const Bus bus(gst_element_get_bus(pipeline));
+    GstOpenError error;
+    if (started == GST_STATE_CHANGE_FAILURE) {
+        noteWaiting(bus.get(), error);
+        fail(error.message());
+    }
+    if (started != GST_STATE_CHANGE_ASYNC) {
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + openTimeout;
+    const auto wanted = static_cast<GstMessageType>(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR |
+                                                    GST_MESSAGE_ELEMENT);
+    while (!error.failed()) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        if (ns <= 0) {
+            fail("打开声音文件超时");
+        }
+        const Message message(
+            gst_bus_timed_pop_filtered(bus.get(), static_cast<GstClockTime>(ns), wanted));
+        if (message && message->type == GST_MESSAGE_ASYNC_DONE) {
+            return;
+        }
+        if (message) {
+            error.note(message.get());
+        }
+    }
+    fail(error.message());
+}
+
+} // namespace
+
+void GstMediaPlayer::PipelineDeleter::operator()(GstElement* pipeline) const noexcept {
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+}
+
+GstMediaPlayer::GstMediaPlayer(std::string audioSink) : audioSink_(std::move(audioSink)) {}
+
+void GstMediaPlayer::Open() {
+    Close();
+    // Stored names are ANSI text; Linux file names are UTF-8.
+    const std::string path = ansi::toUtf8(FileName);
+    if (const auto problem = GstOpenError::checkPath(path)) {
+        fail(*problem);
+    }
+    startGStreamer();
+    Pipeline pipeline = createPipeline(path);
+    waitUntilPrerolled(pipeline.get());
+    pipeline_ = std::move(pipeline);
+}
+
+GstMediaPlayer::Pipeline GstMediaPlayer::createPipeline(const std::string& path) const {
+    GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+    if (!playbin) {
+        fail("缺少 GStreamer 播放组件 playbin");
+    }
+    Pipeline pipeline(static_cast<GstElement*>(gst_object_ref_sink(playbin)));
+    GError* raw = nullptr;
+    const GstUnique<gchar, g_free> uri(gst_filename_to_uri(path.c_str(), &raw));
+    const Error uriError(raw);
+    if (!uri) {
+        fail("无效的文件名：" + describe(uriError));
+    }
+    g_object_set(playbin, "uri", uri.get(), nullptr);
+    gst_util_set_object_arg(G_OBJECT(playbin), "flags", "audio+soft-volume");
+    if (!audioSink_.empty()) {
+        raw = nullptr;
+        GstElement* sink = gst_parse_bin_from_description(audioSink_.c_str(), TRUE, &raw);
+        const Error sinkError(raw);
+        if (!sink || sinkError) {
+            if (sink) {
+                gst_object_unref(gst_object_ref_sink(sink));
+            }
+            fail("无法创建声音输出：" + describe(sinkError));
+        }
+        g_object_set(playbin, "audio-sink", sink, nullptr);
+    }
+    return pipeline;
+}
+
+void GstMediaPlayer::Play() {
+    if (pipeline_) {
+        gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING);
+    }
+}
+
+void GstMediaPlayer::Close() noexcept {
+    pipeline_.reset();
+    ended_ = false;
+    position_ = 0;
+}
+
+// While no device is open the position reads 0: the platform leaves this
+// reading undefined, and 0 is our choice. Once the stream has ended (or
+// stopped on an error) the reading is frozen at the end, so that two readings
+// compare equal; a failed query keeps the last good value.
+std::int32_t GstMediaPlayer::Position() {
+    if (!pipeline_) {
+        return 0;
+    }
+    if (ended_) {
+        return position_;
+    }
+    const bool ended = endedOnBus();
+    gint64 ns = 0;
+    if (gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &ns) ||
+        (ended && gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &ns))) {
+        position_ = toMilliseconds(ns);
+    }
+    ended_ = ended;
+    return position_;
+}
+
+// Empties the bus and tells whether the stream has ended or failed.
+bool GstMediaPlayer::endedOnBus() const {
+    const Bus bus(gst_element_get_bus(pipeline_.get()));
+    bool ended = false;
+    while (Message message{gst_bus_pop_filtered(
+        bus.get(), static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))}) {
+        ended = true;
+    }
+    return ended;
+}

@@ -1,0 +1,234 @@
+#include "RecordBytes.h"
+#include "ScheduleFileFixture.h"
+#include "SteppingClock.h"
+
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using ScheduleFileSave = ScheduleFileFixture;
+
+// The record the file should hold for an entry: its image with the time made
+// relative to `day` and done cleared.
+std::string recordOf(TItm it, TDateTime day) {
+    it.time -= day;
+    it.done = false;
+    return imageOf(it);
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// Times whose sum with a day number, and back, are exact, so that a record can
+// be compared byte for byte after a load and a save.
+const std::string fixture = RecordBytes()
+                                .title("morning")
+                                .put(8, "\x01\x02")
+                                .put(RecordBytes::Fill1At, "abcde")
+                                .stored(0.3125)
+                                .ring("/home/u/ring.wav")
+                                .put(90, "old path bytes")
+                                .put(RecordBytes::Fill2At, "\xF0\xF1\xF2\xF3\xF4\xF5\xF6")
+                                .str() +
+                            RecordBytes()
+                                .title("\xB1\xA8\xCA\xB1")
+                                .stored(-0.25)
+                                .ring("/r.mp3")
+                                .put(RecordBytes::Fill1At, "\xFF\xFF\xFF\xFF\xFF")
+                                .str() +
+                            RecordBytes().title(std::string(50, 'L')).stored(1.75).str();
+
+TEST_F(ScheduleFileSave, CreatesAMissingFile) {
+    const mode_t oldMask = umask(022);
+    const std::vector<TItm> items{entry("a", Today + 0.5, "/a.wav"), entry("b", Today + 0.75, "")};
+    file.save(items);
+    umask(oldMask);
+    EXPECT_EQ(readBytes(path), recordOf(items[0], Today) + recordOf(items[1], Today));
+    EXPECT_EQ(modeOf(path), 0644u);
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"bs.dat"});
+}
+
+TEST_F(ScheduleFileSave, StoresTimesRelativeToTheDayOfSaving) {
+    const std::vector<TItm> items{entry("today", Today + 0.5, ""), entry("later", Today + 1.25, ""),
+                                  entry("before", Today - 0.75, ""), entry("zero", 0.0, "")};
+    file.save(items);
+    const std::string bytes = readBytes(path);
+    ASSERT_EQ(bytes.size(), 4 * TItmSize);
+    const double expected[] = {0.5, 1.25, -0.75, -Today};
+    for (std::size_t i = 0; i < 4; ++i) {
+        double stored = 0;
+        std::memcpy(&stored, bytes.data() + i * TItmSize + RecordBytes::TimeAt, sizeof stored);
+        EXPECT_EQ(stored, expected[i]) << i;
+    }
+    EXPECT_EQ(items[1].time, Today + 1.25);
+}
+
+TEST_F(ScheduleFileSave, ARunPastMidnightStoresValuesBelowZero) {
+    writeBytes(path, RecordBytes().stored(0.75).str());
+    const auto items = load();
+    clock.set(Today + 1 + 1.0 / 86400);
+    file.save(items);
+    ScheduleFile next(path, clock);
+    std::vector<TItm> reloaded;
+    next.load(reloaded);
+    ASSERT_EQ(reloaded.size(), 1u);
+    EXPECT_EQ(reloaded[0].time, Today + 0.75);
+    EXPECT_EQ(formatDateTime(reloaded[0].time), "2024-05-10 18:00:00");
+    double stored = 0;
+    std::memcpy(&stored, readBytes(path).data() + RecordBytes::TimeAt, sizeof stored);
+    EXPECT_EQ(stored, -0.25);
+}
+
+TEST_F(ScheduleFileSave, NeverStoresDone) {
+    std::vector<TItm> items{entry("a", Today + 0.5, ""), entry("b", Today + 0.5, "")};
+    items[0].done = true;
+    file.save(items);
+    const std::string bytes = readBytes(path);
+    EXPECT_EQ(bytes[RecordBytes::DoneAt], '\0');
+    EXPECT_EQ(bytes[TItmSize + RecordBytes::DoneAt], '\0');
+    EXPECT_TRUE(items[0].done);
+    EXPECT_FALSE(load().at(0).done);
+}
+
+TEST_F(ScheduleFileSave, AfterALoadWritesEveryByteAsItWasRead) {
+    writeBytes(path, fixture);
+    const auto items = load();
+    ASSERT_EQ(items.size(), 3u);
+    clock.set(Today + 0.1);
+    file.save(items);
+    EXPECT_EQ(readBytes(path), fixture);
+    EXPECT_FALSE(fs::exists(path + ".bak"));
+}
+
+TEST_F(ScheduleFileSave, KeepsTheBytesBehindAReplacedText) {
+    std::vector<TItm> items{entry("a long title", Today + 0.5, "/long/ring/path.wav")};
+    items[0].title.assign("short");
+    items[0].ring.assign("/x");
+    file.save(items);
+    const std::string bytes = readBytes(path);
+    EXPECT_EQ(bytes.substr(1, 12), "shortg title");
+    EXPECT_EQ(bytes.substr(RecordBytes::RingAt + 1, 19), "/xong/ring/path.wav");
+}
+
+TEST_F(ScheduleFileSave, AnEmptyTableWritesAnEmptyFile) {
+    writeBytes(path, fixture);
+    load();
+    file.save({});
+    EXPECT_EQ(readBytes(path), "");
+}
+
+TEST_F(ScheduleFileSave, DropsAPartialRecordAndKeepsTheOldFileOnce) {
+    const std::string old = fixture + std::string(100, '\x7E');
+    writeBytes(path, old);
+    auto items = load();
+    ASSERT_EQ(items.size(), 3u);
+    file.save(items);
+    EXPECT_EQ(readBytes(path), fixture);
+    EXPECT_EQ(readBytes(path + ".bak"), old);
+
+    items.pop_back();
+    file.save(items);
+    EXPECT_EQ(readBytes(path), fixture.substr(0, 2 * TItmSize));
+    EXPECT_EQ(readBytes(path + ".bak"), old);
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"bs.dat", "bs.dat.bak"}));
+}
+
+class ScheduleFilePermissions : public ScheduleFileFixture,
+                                public testing::WithParamInterface<mode_t> {};
+
+TEST_P(ScheduleFilePermissions, AreKept) {
+    writeBytes(path, fixture);
+    ASSERT_EQ(chmod(path.c_str(), GetParam()), 0);
+    file.save({entry("a", Today, "")});
+    EXPECT_EQ(modeOf(path), GetParam());
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(readBytes(path).size(), TItmSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScheduleFilePermissions,
+                         testing::Values(0640, 0600, 0664, 0604, 0222, 0750));
+
+struct LinkCase {
+    const char* name;
+    const char* link; // where bs.dat points, from its directory
+    bool absolute;
+};
+
+std::ostream& operator<<(std::ostream& os, const LinkCase& c) {
+    return os << c.name;
+}
+
+class ScheduleFileLink : public ScheduleFileFixture,
+                         public testing::WithParamInterface<LinkCase> {};
+
+// bs.dat leads to data/real.dat, directly or through data/hop.
+TEST_P(ScheduleFileLink, WritesTheTargetAndKeepsTheLink) {
+    fs::create_directory(dir.path() / "data");
+    const std::string target = dir.file("data/real.dat");
+    writeBytes(target, fixture);
+    fs::create_symlink("real.dat", dir.path() / "data" / "hop");
+    const std::string link = GetParam().absolute ? dir.file(GetParam().link) : GetParam().link;
+    fs::create_symlink(link, path);
+    const std::vector<TItm> items{entry("new", Today + 0.5, "/n.wav")};
+    file.save(items);
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(fs::read_symlink(path), link);
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "data" / "hop"));
+    EXPECT_EQ(readBytes(target), recordOf(items[0], Today));
+    EXPECT_EQ(namesIn(dir.path() / "data"), (std::set<std::string>{"hop", "real.dat"}));
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"bs.dat", "data"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ScheduleFileLink,
+                         testing::Values(LinkCase{"Relative", "data/real.dat", false},
+                                         LinkCase{"Absolute", "data/real.dat", true},
+                                         LinkCase{"Chain", "data/hop", false},
+                                         LinkCase{"AbsoluteChain", "data/hop", true}),
+                         [](const auto& p) { return p.param.name; });
+
+TEST_F(ScheduleFileSave, ThroughALinkFromTheWorkingDirectory) {
+    writeBytes(dir.file("real.dat"), fixture);
+    fs::create_symlink("real.dat", path);
+    const auto cwd = fs::current_path();
+    fs::current_path(dir.path());
+    ScheduleFile here("bs.dat", clock);
+    const std::vector<TItm> items{entry("here", Today + 0.25, "")};
+    here.save(items);
+    fs::current_path(cwd);
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(readBytes(dir.file("real.dat")), recordOf(items[0], Today));
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"bs.dat", "real.dat"}));
+}
+
+TEST_F(ScheduleFileSave, WritesTheTableOverAFileThatWasReplacedMeanwhile) {
+    writeBytes(path, fixture);
+    const auto items = load();
+    writeBytes(dir.file("other"), std::string(5000, 'o'));
+    fs::rename(dir.file("other"), path);
+    file.save(items);
+    EXPECT_EQ(readBytes(path), fixture);
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"bs.dat"});
+}
+
+TEST_F(ScheduleFileSave, DatesEveryRecordFromTheSameDay) {
+    SteppingClock stepping(Today + 0.9);
+    ScheduleFile f(path, stepping);
+    const std::vector<TItm> items{entry("a", Today + 0.5, ""), entry("b", Today + 0.5, ""),
+                                  entry("c", Today + 0.5, "")};
+    f.save(items);
+    EXPECT_EQ(readBytes(path),
+              recordOf(items[0], Today) + recordOf(items[1], Today) + recordOf(items[2], Today));
+    EXPECT_EQ(stepping.readings(), 1);
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+#include "SoundFixtures.h"
+
+#include "ChildProcess.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+SoundFixtures::SoundFixtures() {
+    std::string pattern = (fs::temp_directory_path() / "velmora-sounds-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        throw std::runtime_error("cannot make a temporary folder");
+    }
+    dir_ = pattern;
+}
+
+SoundFixtures::~SoundFixtures() {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+}
+
+fs::path SoundFixtures::tone(const std::string& name, double seconds) const {
+    const fs::path path = dir_ / name;
+    fs::create_directories(path.parent_path());
+    std::vector<std::string> argv{
+        "ffmpeg",       "-nostdin",
+        "-hide_banner", "-loglevel",
+        "error",        "-y",
+        "-f",           "lavfi",
+        "-i",           "sine=frequency=440:sample_rate=22050:duration=" + std::to_string(seconds),
+        "-ac",          "1"};
+    const std::string ext = path.extension().string();
+    if (ext == ".wav") {
+        argv.insert(argv.end(), {"-c:a", "pcm_s16le"});
+    } else if (ext == ".mp3") {
+        argv.insert(argv.end(), {"-c:a", "libmp3lame", "-b:a", "64k"});
+    } else if (ext == ".wma") {
+        argv.insert(argv.end(), {"-c:a", "wmav2", "-f", "asf"});
+    } else {
+        throw std::invalid_argument("no encoder for " + name);
+    }
+    argv.push_back(path.string());
+    if (ChildProcess(argv).wait() != 0) {
+        throw std::runtime_error("ffmpeg could not make " + name);
+    }
+    return path;
+}
+
+fs::path SoundFixtures::file(const std::string& name, std::string_view bytes) const {
+    const fs::path path = dir_ / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}

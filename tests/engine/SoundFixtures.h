@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Files for one test run, made in a private temporary folder that is removed
+// at the end: tones encoded by ffmpeg, and files of given bytes.
+class SoundFixtures {
+public:
+    SoundFixtures();
+    ~SoundFixtures();
+    SoundFixtures(const SoundFixtures&) = delete;
+    SoundFixtures& operator=(const SoundFixtures&) = delete;
+
+    const std::filesystem::path& dir() const { return dir_; }
+
+    // A 440 Hz mono tone at one eighth of full scale, encoded by the name's
+    // extension: ".wav" (16-bit PCM), ".mp3" or ".wma" (WMA 2 in ASF). The
+    // name is relative to dir() and may name subfolders.
+    std::filesystem::path tone(const std::string& name, double seconds) const;
+    // A file holding the given bytes.
+    std::filesystem::path file(const std::string& name, std::string_view bytes) const;
+
+private:
+    std::filesystem::path dir_;
+};
