@@ -27,8 +27,7 @@ public:
 
     // Converts the whole input; each byte that does not start a valid
     // sequence is replaced by what `bad` gives for it and skipped.
-    template <class Bad>
-    std::string run(std::string_view in, Bad bad) {
+    template <class Bad> std::string run(std::string_view in, Bad bad) {
         std::string out;
         out.reserve(in.size() * 3 / 2 + 4);
         char* src = const_cast<char*>(in.data());

@@ -8,8 +8,7 @@
 // A length byte and a fixed array of N bytes; the first `length` bytes hold
 // the text. Bytes behind the length are kept as they are: they belong to the
 // stored image of the record.
-template <std::size_t N>
-struct ShortString {
+template <std::size_t N> struct ShortString {
     static_assert(N > 0 && N <= 255);
     static constexpr std::size_t capacity = N;
 

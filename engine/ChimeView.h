@@ -11,11 +11,11 @@ class ChimeView {
 public:
     virtual ~ChimeView() = default;
 
-    virtual void setClockText(const std::string& text) = 0;  // status panel 0
-    virtual AnsiString statusText() const = 0;               // status panel 1
+    virtual void setClockText(const std::string& text) = 0; // status panel 0
+    virtual AnsiString statusText() const = 0;              // status panel 1
     virtual void setStatusText(const AnsiString& text) = 0;
     virtual void setCaption(const AnsiString& caption) = 0;
-    virtual void setStopEnabled(bool enabled) = 0;           // the tray's "停止音乐"
+    virtual void setStopEnabled(bool enabled) = 0; // the tray's "停止音乐"
     virtual void setRowImage(std::size_t row, RowImage image) = 0;
     virtual void showWindow() = 0;
     // Lets waiting events run in the middle of the tick.

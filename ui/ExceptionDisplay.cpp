@@ -25,8 +25,8 @@ AnsiString boxText(const AnsiString& message) {
 }
 
 void show(const std::exception& e) {
-    static const QString title = QString::fromStdString(
-        applicationTitle(QApplication::applicationFilePath().toStdString()));
+    static const QString title =
+        QString::fromStdString(applicationTitle(QApplication::applicationFilePath().toStdString()));
     QMessageBox box(QMessageBox::Critical, title, fromAnsi(boxText(e.what())), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();

@@ -21,8 +21,7 @@ AnsiString boxText(const AnsiString& message);
 
 void show(const std::exception& e);
 
-template <class F>
-void guarded(F&& handler) {
+template <class F> void guarded(F&& handler) {
     try {
         handler();
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 void useSongFont() {
-    QFont::insertSubstitutions(QStringLiteral("宋体"), QStringList{QStringLiteral("AR PL UMing CN"),
-                                                                QStringLiteral("Noto Serif CJK SC")});
+    QFont::insertSubstitutions(
+        QStringLiteral("宋体"),
+        QStringList{QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")});
 }

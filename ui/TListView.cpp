@@ -30,8 +30,8 @@ void TListView::initViewItemOption(QStyleOptionViewItem* option) const {
 }
 
 int TListView::ItemIndex() const {
-    const QModelIndexList selected = selectionModel() ? selectionModel()->selectedIndexes()
-                                                      : QModelIndexList{};
+    const QModelIndexList selected =
+        selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList{};
     return selected.isEmpty() ? -1 : selected.first().row();
 }
 

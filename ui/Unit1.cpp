@@ -19,8 +19,7 @@ QFont songFont(int points) {
     return f;
 }
 
-template <class W>
-W* place(QWidget* parent, int left, int top, int width, int height) {
+template <class W> W* place(QWidget* parent, int left, int top, int width, int height) {
     auto* w = new W(parent);
     w->setGeometry(left, top, width, height);
     return w;
@@ -135,8 +134,9 @@ void TForm1::bindEvents() {
     connect(Button2, &QPushButton::clicked, this, on(&TForm1::Button2Click));
     connect(Button3, &QPushButton::clicked, this, on(&TForm1::Button3Click));
     connect(ListView1, &TListView::Click, this, on(&TForm1::ListView1Click));
-    connect(ListView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
+    connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at));
+    });
     connect(N1, &QAction::triggered, this, on(&TForm1::N1Click));
     connect(N2, &QAction::triggered, this, on(&TForm1::N2Click));
     connect(N3, &QAction::triggered, this, on(&TForm1::N3Click));

@@ -89,9 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
                     BadBytes{"ab\x81\x30", "ab\uFFFD0"}));
 
 TEST(AnsiText, WritesAndReadsTheEuroSignAsGbksSingleByte) {
-    EXPECT_EQ(ansi::fromUtf8("价€5"), "\xBC\xDB\x80" "5");
+    EXPECT_EQ(ansi::fromUtf8("价€5"), "\xBC\xDB\x80"
+                                      "5");
     EXPECT_EQ(ansi::fromUtf8("€€"), "\x80\x80");
-    EXPECT_EQ(ansi::toUtf8("\xBC\xDB\x80" "5"), "价€5");
+    EXPECT_EQ(ansi::toUtf8("\xBC\xDB\x80"
+                           "5"),
+              "价€5");
     EXPECT_EQ(ansi::toUtf8("\xA2\xE3"), "€");
 }
 

@@ -76,8 +76,7 @@ TEST_F(ChimeTickTest, FiringMarksPlaysShowsAndAnnounces) {
 
     EXPECT_TRUE(itms[i].done);
     EXPECT_FALSE(itms[0].done);
-    EXPECT_EQ(player.calls,
-              (std::vector<std::string>{"Open " + u("/tones/午饭 铃.mp3"), "Play"}));
+    EXPECT_EQ(player.calls, (std::vector<std::string>{"Open " + u("/tones/午饭 铃.mp3"), "Play"}));
     EXPECT_EQ(view.images, (std::map<std::size_t, RowImage>{{i, ImagePast}}));
     EXPECT_EQ(view.shown, 1);
     EXPECT_EQ(view.caption, u("午饭"));
