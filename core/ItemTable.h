@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TItm.h"
+#include "TItmArray.h"
 
 #include <string_view>
 #include <vector>
@@ -23,9 +23,9 @@ public:
     void mark(std::size_t i, bool done) { items_[i].done = done; }
 
     // The entries as one array, for the schedule file.
-    std::vector<TItm>& entries() { return items_; }
-    const std::vector<TItm>& entries() const { return items_; }
+    TItmArray& entries() { return items_; }
+    const TItmArray& entries() const { return items_; }
 
 private:
-    std::vector<TItm> items_;
+    TItmArray items_;
 };

@@ -134,9 +134,19 @@ void copyInto(int from, int to) {
     }
 }
 
+// Makes the entries from `first` on pending and dates them to `day`.
+void redate(TItmArray& items, std::size_t first, TDateTime day) {
+    for (std::size_t i = first; i < items.size(); ++i) {
+        TItm& it = items[i];
+        it.done = false;
+        it.title.length = std::min<std::uint8_t>(it.title.length, decltype(it.title)::capacity);
+        it.time += day;
+    }
+}
+
 } // namespace
 
-void ScheduleFile::load(std::vector<TItm>& items) {
+void ScheduleFile::load(TItmArray& items) {
     struct stat st {};
     if (stat(path_.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
         return;
@@ -151,32 +161,34 @@ void ScheduleFile::load(std::vector<TItm>& items) {
     keepBackup_ = size % TItmSize != 0;
 
     const TDateTime day = dateOf(clock_.now());
-    items.resize(count);
-    std::size_t got = 0;
-    // Keeps the records wholly read and dates them to today.
-    const auto settle = [&] {
-        items.resize(got / TItmSize);
-        for (TItm& it : items) {
-            it.done = false;
-            it.title.length = std::min<std::uint8_t>(it.title.length, decltype(it.title)::capacity);
-            it.time += day;
+    // The records are read straight into the table, 2048 at a time,
+    // and dated to today while they are in the cache; a failure keeps the
+    // records wholly read before it.
+    constexpr std::size_t chunk = 2048;
+    const std::size_t end = items.size() + count;
+    items.reserve(end);
+    while (items.size() < end) {
+        const std::size_t first = items.size();
+        const std::size_t n = std::min(chunk, end - first);
+        items.resize(first + n);
+        std::size_t got = 0;
+        try {
+            readAll(fd.get(), reinterpret_cast<char*>(items.data() + first), n * TItmSize, got);
+        } catch (const EInOutError&) {
+            keepBackup_ = true;
+            items.resize(first + got / TItmSize);
+            redate(items, first, day);
+            throw;
         }
-    };
-    try {
-        readAll(fd.get(), reinterpret_cast<char*>(items.data()), count * TItmSize, got);
-    } catch (const EInOutError&) {
-        keepBackup_ = true;
-        settle();
-        throw;
+        redate(items, first, day);
     }
-    settle();
     if (fd.close() != 0) {
         keepBackup_ = true;
         fail(errno);
     }
 }
 
-void ScheduleFile::save(const std::vector<TItm>& items) {
+void ScheduleFile::save(const TItmArray& items) {
     const std::string target = followLinks(path_);
 
     struct stat old {};

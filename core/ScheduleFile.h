@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Clock.h"
-#include "TItm.h"
+#include "TItmArray.h"
 
 #include <string>
 #include <vector>
@@ -17,11 +17,11 @@ public:
     // Fills the empty `items` from the file. A missing file (or a directory of
     // that name) leaves it empty. On a failure the records read before it stay
     // in `items` and EInOutError is raised.
-    void load(std::vector<TItm>& items);
+    void load(TItmArray& items);
 
     // Replaces the file with the records of `items`. The old file stays whole
     // until the new one is complete on disk; on a failure it is as it was.
-    void save(const std::vector<TItm>& items);
+    void save(const TItmArray& items);
 
 private:
     std::string path_;

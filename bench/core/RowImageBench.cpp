@@ -3,7 +3,7 @@
 
 #include "RowImage.h"
 #include "SystemClock.h"
-#include "TItm.h"
+#include "TItmArray.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,8 +14,8 @@ namespace {
 constexpr std::size_t Entries = 100'000;
 constexpr TDateTime Today = 45422;
 
-std::vector<TItm> spreadOverTheDay() {
-    std::vector<TItm> items(Entries);
+TItmArray spreadOverTheDay() {
+    TItmArray items(Entries, TItm{});
     for (std::size_t i = 0; i < Entries; ++i) {
         items[i].time = Today + static_cast<double>(i) / Entries;
     }

@@ -28,8 +28,8 @@ namespace {
 
 constexpr TDateTime Today = 45422;
 
-std::vector<TItm> makeTable(std::size_t n) {
-    std::vector<TItm> items(n);
+TItmArray makeTable(std::size_t n) {
+    TItmArray items(n, TItm{});
     for (std::size_t i = 0; i < n; ++i) {
         items[i].title.assign("entry " + std::to_string(i));
         items[i].time = Today + static_cast<double>(i % 86400) / 86400;
@@ -79,7 +79,7 @@ void BM_ScheduleFileLoad(benchmark::State& state) {
     ScheduleFile(path, clock).save(makeTable(entriesOf(state)));
     for (auto _ : state) {
         ScheduleFile file(path, clock);
-        std::vector<TItm> items;
+        TItmArray items;
         file.load(items);
         benchmark::DoNotOptimize(items.data());
     }

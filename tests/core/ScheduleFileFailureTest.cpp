@@ -17,8 +17,8 @@ using ScheduleFileFailure = ScheduleFileFixture;
 const std::string twoRecords = RecordBytes().title("one").stored(0.5).ring("/1.wav").str() +
                                RecordBytes().title("two").stored(0.75).ring("/2.wav").str();
 
-std::vector<TItm> tenEntries() {
-    std::vector<TItm> items(10);
+TItmArray tenEntries() {
+    TItmArray items(10, TItm{});
     for (TItm& it : items) {
         it.title.assign("ten");
         it.time = 45422.5;
@@ -29,7 +29,7 @@ std::vector<TItm> tenEntries() {
 TEST_F(ScheduleFileFailure, AReadOnlyFileCanNeitherBeLoadedNorSaved) {
     writeBytes(path, twoRecords);
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    std::vector<TItm> items;
+    TItmArray items;
     {
         Unprivileged nobody(dir.path().string());
         EXPECT_EQ(ioErrorOf([&] { file.load(items); }), EInOutError::AccessDenied);
@@ -44,7 +44,7 @@ TEST_F(ScheduleFileFailure, AReadOnlyFileCanNeitherBeLoadedNorSaved) {
 TEST_F(ScheduleFileFailure, AfterAFailedLoadTheNextSaveKeepsTheOldFile) {
     writeBytes(path, twoRecords);
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    std::vector<TItm> items;
+    TItmArray items;
     {
         Unprivileged nobody(dir.path().string());
         EXPECT_EQ(ioErrorOf([&] { file.load(items); }), EInOutError::AccessDenied);
@@ -103,7 +103,7 @@ TEST_P(ScheduleFileBadPath, LoadsEmptyAndFailsToSave) {
     fs::create_symlink("loop", dir.path() / "loop");
     const std::string bad = dir.file(GetParam().relative);
     ScheduleFile f(bad, clock);
-    std::vector<TItm> items;
+    TItmArray items;
     f.load(items);
     EXPECT_TRUE(items.empty());
     EXPECT_EQ(ioErrorOf([&] { f.save(tenEntries()); }), GetParam().saveCode);

@@ -22,8 +22,8 @@ protected:
     SettableClock clock{Today + 0.6};
     ScheduleFile file{path, clock};
 
-    std::vector<TItm> load() {
-        std::vector<TItm> items;
+    TItmArray load() {
+        TItmArray items;
         file.load(items);
         return items;
     }

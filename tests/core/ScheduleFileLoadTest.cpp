@@ -89,7 +89,7 @@ TEST_F(ScheduleFileLoad, TheTimeOfDayOfTheClockPlaysNoPart) {
     EXPECT_EQ(load().at(0).time, Today + 0.5);
     clock.set(Today);
     ScheduleFile again(path, clock);
-    std::vector<TItm> items;
+    TItmArray items;
     again.load(items);
     EXPECT_EQ(items.at(0).time, Today + 0.5);
 }
@@ -98,7 +98,7 @@ TEST_F(ScheduleFileLoad, DatesEveryRecordToTheSameDay) {
     writeBytes(path, records(3));
     SteppingClock stepping(Today + 0.9);
     ScheduleFile f(path, stepping);
-    std::vector<TItm> items;
+    TItmArray items;
     f.load(items);
     ASSERT_EQ(items.size(), 3u);
     for (std::size_t i = 0; i < items.size(); ++i) {

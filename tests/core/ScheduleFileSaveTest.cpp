@@ -50,7 +50,7 @@ const std::string fixture = RecordBytes()
 
 TEST_F(ScheduleFileSave, CreatesAMissingFile) {
     const mode_t oldMask = umask(022);
-    const std::vector<TItm> items{entry("a", Today + 0.5, "/a.wav"), entry("b", Today + 0.75, "")};
+    const TItmArray items{entry("a", Today + 0.5, "/a.wav"), entry("b", Today + 0.75, "")};
     file.save(items);
     umask(oldMask);
     EXPECT_EQ(readBytes(path), recordOf(items[0], Today) + recordOf(items[1], Today));
@@ -59,7 +59,7 @@ TEST_F(ScheduleFileSave, CreatesAMissingFile) {
 }
 
 TEST_F(ScheduleFileSave, StoresTimesRelativeToTheDayOfSaving) {
-    const std::vector<TItm> items{entry("today", Today + 0.5, ""), entry("later", Today + 1.25, ""),
+    const TItmArray items{entry("today", Today + 0.5, ""), entry("later", Today + 1.25, ""),
                                   entry("before", Today - 0.75, ""), entry("zero", 0.0, "")};
     file.save(items);
     const std::string bytes = readBytes(path);
@@ -79,7 +79,7 @@ TEST_F(ScheduleFileSave, ARunPastMidnightStoresValuesBelowZero) {
     clock.set(Today + 1 + 1.0 / 86400);
     file.save(items);
     ScheduleFile next(path, clock);
-    std::vector<TItm> reloaded;
+    TItmArray reloaded;
     next.load(reloaded);
     ASSERT_EQ(reloaded.size(), 1u);
     EXPECT_EQ(reloaded[0].time, Today + 0.75);
@@ -90,7 +90,7 @@ TEST_F(ScheduleFileSave, ARunPastMidnightStoresValuesBelowZero) {
 }
 
 TEST_F(ScheduleFileSave, NeverStoresDone) {
-    std::vector<TItm> items{entry("a", Today + 0.5, ""), entry("b", Today + 0.5, "")};
+    TItmArray items{entry("a", Today + 0.5, ""), entry("b", Today + 0.5, "")};
     items[0].done = true;
     file.save(items);
     const std::string bytes = readBytes(path);
@@ -111,7 +111,7 @@ TEST_F(ScheduleFileSave, AfterALoadWritesEveryByteAsItWasRead) {
 }
 
 TEST_F(ScheduleFileSave, KeepsTheBytesBehindAReplacedText) {
-    std::vector<TItm> items{entry("a long title", Today + 0.5, "/long/ring/path.wav")};
+    TItmArray items{entry("a long title", Today + 0.5, "/long/ring/path.wav")};
     items[0].title.assign("short");
     items[0].ring.assign("/x");
     file.save(items);
@@ -179,7 +179,7 @@ TEST_P(ScheduleFileLink, WritesTheTargetAndKeepsTheLink) {
     fs::create_symlink("real.dat", dir.path() / "data" / "hop");
     const std::string link = GetParam().absolute ? dir.file(GetParam().link) : GetParam().link;
     fs::create_symlink(link, path);
-    const std::vector<TItm> items{entry("new", Today + 0.5, "/n.wav")};
+    const TItmArray items{entry("new", Today + 0.5, "/n.wav")};
     file.save(items);
     EXPECT_TRUE(fs::is_symlink(path));
     EXPECT_EQ(fs::read_symlink(path), link);
@@ -202,7 +202,7 @@ TEST_F(ScheduleFileSave, ThroughALinkFromTheWorkingDirectory) {
     const auto cwd = fs::current_path();
     fs::current_path(dir.path());
     ScheduleFile here("bs.dat", clock);
-    const std::vector<TItm> items{entry("here", Today + 0.25, "")};
+    const TItmArray items{entry("here", Today + 0.25, "")};
     here.save(items);
     fs::current_path(cwd);
     EXPECT_TRUE(fs::is_symlink(path));
@@ -223,7 +223,7 @@ TEST_F(ScheduleFileSave, WritesTheTableOverAFileThatWasReplacedMeanwhile) {
 TEST_F(ScheduleFileSave, DatesEveryRecordFromTheSameDay) {
     SteppingClock stepping(Today + 0.9);
     ScheduleFile f(path, stepping);
-    const std::vector<TItm> items{entry("a", Today + 0.5, ""), entry("b", Today + 0.5, ""),
+    const TItmArray items{entry("a", Today + 0.5, ""), entry("b", Today + 0.5, ""),
                                   entry("c", Today + 0.5, "")};
     f.save(items);
     EXPECT_EQ(readBytes(path),

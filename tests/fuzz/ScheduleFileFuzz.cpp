@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeInput(data, size);
     SettableClock clock(Now);
     ScheduleFile schedule(file, clock);
-    std::vector<TItm> items;
+    TItmArray items;
     schedule.load(items);
     require(items.size() == size / TItmSize, "one entry per whole record");
     for (std::size_t i = 0; i < items.size(); ++i) {

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "TItm.h"
+
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+// An allocator whose value-less construction leaves a trivial element as it
+// comes from memory instead of zeroing it. The loader reads every new entry
+// over at once; zeroing the table first would double the work of a large load.
+template <class T> struct UninitialisedAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = UninitialisedAllocator<U>; };
+    UninitialisedAllocator() = default;
+    template <class U> UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+
+    template <class U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// The schedule's entries in list order. resize() and a count-only
+// constructor leave new entries undefined: give them a value (TItm{}) unless
+// they are read over at once.
+using TItmArray = std::vector<TItm, UninitialisedAllocator<TItm>>;
