@@ -6,7 +6,7 @@
 namespace {
 
 // Howard Hinnant's days_from_civil, shifted to the 1899-12-30 epoch.
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+constexpr std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     const auto yoe = static_cast<unsigned>(y - era * 400);
@@ -15,7 +15,7 @@ std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
-const std::int64_t epochDays = daysFromCivil(1899, 12, 30);
+constexpr std::int64_t epochDays = daysFromCivil(1899, 12, 30);
 
 void civilFromDays(std::int64_t z, int& year, int& month, int& day) {
     z += 719468;

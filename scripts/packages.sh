@@ -18,6 +18,8 @@ VELMORA_TEST_PACKAGES=(
     gstreamer1.0-tools sox libsox-fmt-mp3 ffmpeg
     xvfb xauth x11-utils xdotool trayer imagemagick
     pulseaudio pulseaudio-utils
+    # a window manager, so that minimise and maximise requests reach the program
+    openbox
 )
 
 ensure_packages() {

@@ -1,5 +1,5 @@
-#include "ExecutableDir.h"
 #include "SongFont.h"
+#include "ToolkitSettings.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -8,8 +8,9 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     useSongFont();
+    keepNoToolkitSettings();
 
-    TForm1 Form1(executableDir());
+    TForm1 Form1;
     QObject::connect(&Form1, &TForm1::closed, &app, &QApplication::quit);
     // Windows hands a program a show command for its first window; this
     // platform has none, so the window keeps its designed state. It starts

@@ -7,17 +7,20 @@
 #include "TempDir.h"
 #include "Unit1.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <memory>
 
 // A form over a schedule in a temporary directory, with a clock the test sets
 // and a player that records what it is asked.
 class FormFixture : public ::testing::Test {
-protected:
+public:
+    // A moment of the day the clock stands on.
     static TDateTime at(int hour, int minute, int second = 0, int msec = 0) {
         return encodeDateTime({2026, 12, 15, hour, minute, second, msec});
     }
 
+protected:
     struct Entry {
         const char* title;
         TDateTime time;
@@ -41,8 +44,29 @@ protected:
         return *form;
     }
 
+    // Shows the window with its layout settled, without letting a timer run.
+    void showForm() {
+        form->Show();
+        QCoreApplication::sendPostedEvents();
+    }
+    // Points of the list's viewport: the middle of a row, and a corner that
+    // no row covers.
+    QPoint rowCentre(int row) {
+        return form->ListView1->visualRect(form->rows().index(row)).center();
+    }
+    QPoint emptySpot() {
+        QWidget* viewport = form->ListView1->viewport();
+        const QPoint p = viewport->rect().bottomRight() - QPoint(3, 3);
+        EXPECT_FALSE(form->ListView1->indexAt(p).isValid());
+        EXPECT_EQ(form->childAt(viewport->mapTo(form.get(), p)), viewport);
+        return p;
+    }
+
     std::string bsdat() const { return tmp.file("bs.dat"); }
     RowImage image(int row) { return form->rows().image(static_cast<std::size_t>(row)); }
+    QString caption(int row) {
+        return form->rows().data(form->rows().index(row), Qt::DisplayRole).toString();
+    }
     QString panel(int i) { return form->StatusBar1->panelText(i); }
 
     TempDir tmp;

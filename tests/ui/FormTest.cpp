@@ -246,6 +246,16 @@ TEST_F(FormTest, ClosingEndsTheProgramAndWritesNothing) {
     EXPECT_EQ(slurp(bsdat()), before);
 }
 
+TEST_F(FormTest, LeavesNoToolkitSettingsBehindInTheHome) {
+    const std::filesystem::path home = qEnvironmentVariable("HOME").toStdString();
+    const auto settings = home / ".config" / "QtProject.conf";
+    std::filesystem::remove(settings);
+    start();
+    form->OpenDialog1->setDirectory(QString::fromStdString(tmp.path().string()));
+    form.reset();
+    EXPECT_FALSE(std::filesystem::exists(settings));
+}
+
 struct TitleCase {
     const char* path;
     const char* title;

@@ -1,4 +1,5 @@
 #include "SongFont.h"
+#include "ToolkitSettings.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     useSongFont();
+    keepNoToolkitSettings();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "FakeMediaPlayer.h"
+#include "ScheduleMaker.h"
+#include "SystemClock.h"
+#include "TempDir.h"
+#include "Unit1.h"
+
+#include <memory>
+
+// The window over a schedule of `count` pending entries in a temporary
+// directory, with a player that plays nothing. Without a clock the system's
+// is used.
+class BenchForm {
+public:
+    BenchForm(std::size_t count, const Clock* clock) {
+        const SystemClock system;
+        makeSchedule(dir_.file("bs.dat"), count, clock ? *clock : system);
+        form_ = std::make_unique<TForm1>(dir_.path().string() + "/",
+                                         std::make_unique<FakeMediaPlayer>(), clock);
+    }
+
+    TForm1* operator->() { return form_.get(); }
+
+private:
+    TempDir dir_;
+    std::unique_ptr<TForm1> form_;
+};

@@ -1,0 +1,114 @@
+// The editor's and the list's commands on a long schedule, each with its save
+// and with the events it leaves for the window handled, as a user sees them
+// with the window open. The per-entry counter stays flat from 10 000 to
+// 100 000 entries for a command whose cost grows linearly, and falls for one
+// that grows more slowly.
+#include "BenchForm.h"
+#include "RunUntilIdle.h"
+#include "SettableClock.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const SettableClock noon(encodeDateTime({2026, 12, 15, 12, 0, 0, 0}));
+
+// The window is open and only the command runs: the tick has its own benchmark.
+void openWindow(BenchForm& f) {
+    f->Timer1->stop();
+    f->Show();
+    runUntilIdle();
+}
+
+void perEntry(benchmark::State& state, std::size_t count) {
+    state.SetComplexityN(static_cast<std::int64_t>(count));
+    state.counters["per_entry"] = benchmark::Counter(static_cast<double>(count),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
+// "删除" on the first row after its confirmation: the first row is the
+// costliest, as every entry behind it moves up.
+void BM_DeleteFirst(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    BenchForm f(count, &noon);
+    openWindow(f);
+    for (auto _ : state) {
+        f->ListView1->setItemIndex(0);
+        f->curidx = f->ListView1->ItemIndex();
+        f->rows().removeRowAndEntry(static_cast<std::size_t>(f->curidx));
+        f->sv();
+        runUntilIdle();
+    }
+    perEntry(state, count);
+}
+
+// "修改" on a row in the middle, then a save in modify mode.
+void BM_Modify(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    BenchForm f(count, &noon);
+    openWindow(f);
+    const int middle = static_cast<int>(count / 2);
+    int round = 0;
+    for (auto _ : state) {
+        f->ListView1->setItemIndex(middle);
+        f->N1Click();
+        f->Edit1->setText(QStringLiteral("改过 %1").arg(++round));
+        f->Button2Click();
+        runUntilIdle();
+    }
+    perEntry(state, count);
+}
+
+// A save in add mode: one entry and one row more.
+void BM_Add(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    BenchForm f(count, &noon);
+    openWindow(f);
+    int round = 0;
+    for (auto _ : state) {
+        f->Edit1->setText(QStringLiteral("新的 %1").arg(++round));
+        f->Edit2->setText(QStringLiteral("/usr/share/sounds/新.wav"));
+        f->Button2Click();
+        runUntilIdle();
+    }
+    perEntry(state, count);
+}
+
+// The save alone, which each command above includes: the file I/O.
+void BM_SaveOnly(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    BenchForm f(count, &noon);
+    openWindow(f);
+    for (auto _ : state) {
+        f->sv();
+    }
+    perEntry(state, count);
+}
+
+} // namespace
+
+BENCHMARK(BM_DeleteFirst)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Complexity();
+BENCHMARK(BM_Modify)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Complexity();
+BENCHMARK(BM_Add)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Complexity();
+BENCHMARK(BM_SaveOnly)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Complexity();

@@ -1,0 +1,34 @@
+// One tick of the chime timer over 100 000 pending entries, none of them due:
+// the clock, the heap trim, the playback watch and a scan of the whole table.
+// With the system's clock each pending entry reads the clock once.
+#include "BenchForm.h"
+#include "SettableClock.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr std::size_t Entries = 100'000;
+
+void tick(benchmark::State& state, const Clock* clock) {
+    BenchForm f(Entries, clock);
+    f->Timer1->stop();
+    for (auto _ : state) {
+        f->Timer1Timer();
+    }
+    state.counters["entries"] = static_cast<double>(f->itms.size());
+}
+
+void BM_TickSystemClock(benchmark::State& state) {
+    tick(state, nullptr);
+}
+
+void BM_TickSettableClock(benchmark::State& state) {
+    const SettableClock noon(encodeDateTime({2026, 12, 15, 12, 0, 0, 0}));
+    tick(state, &noon);
+}
+
+} // namespace
+
+BENCHMARK(BM_TickSystemClock)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickSettableClock)->Unit(benchmark::kMillisecond);

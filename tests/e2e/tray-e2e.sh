@@ -1,0 +1,441 @@
+#!/usr/bin/env bash
+# Drives the built program like a person would, on a virtual X display with
+# the window manager openbox, the tray host trayer and a private sound server:
+#
+#   tray-e2e.sh VELMORA BUILD_DIR
+#
+# Run 1, before any tray exists: the window is shown at start and a minimise
+# request minimises it; once trayer starts the icon docks, a click on it
+# brings the window back, and from then on a minimise request hides it.
+# Run 2: the program starts hidden with its icon docked; middle and right
+# clicks do not show the window, the right click opens the tray menu; a left
+# click shows the window at its place, above other windows and active; a
+# maximise is undone; a minimise request hides it and a double click brings it
+# back once, not minimised; after a move and a resize "隐  藏" hides it and a
+# click brings it back where it was; "关闭" ends the program while it is hidden.
+# Run 3: an entry falls due, the window comes up with the entry's title and
+# its ring tone sounds; "停止音乐" silences it; Alt+F4 ends the program.
+# No run may change bs.dat. A screenshot of the window at the chime is kept
+# as BUILD_DIR/e2e/window.png.
+set -euo pipefail
+
+velmora=$1
+build=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+out=$build/e2e
+makeSchedule=$out/MakeSchedule
+source "$here/../tools/pulse.sh"
+
+scratch=$(mktemp -d /tmp/velmora-e2e.XXXXXX)
+started=()
+forget() {
+    local kept=() p
+    for p in "${started[@]}"; do
+        [ "$p" = "$1" ] || kept+=("$p")
+    done
+    started=("${kept[@]}")
+}
+cleanup() {
+    local i
+    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+        kill "${started[i]}" 2>/dev/null || true
+        wait "${started[i]}" 2>/dev/null || true
+    done
+    pulse_stop
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+passed=0
+pass() {
+    passed=$((passed + 1))
+    echo "ok - $*"
+}
+fail() {
+    echo "FAILED - $*" >&2
+    local log
+    for log in "$scratch"/*.log; do
+        if [ -s "$log" ]; then
+            echo "== $log" >&2
+            tail -n 20 "$log" >&2
+        fi
+    done
+    echo "$passed passed, 1 failed"
+    exit 1
+}
+
+# has TEXT COMMAND...: whether COMMAND succeeds and prints TEXT. (A pipe into
+# grep -q could end COMMAND early with SIGPIPE, which pipefail reports.)
+has() {
+    local printed
+    printed=$("${@:2}" 2>/dev/null) || return 1
+    [[ "$printed" == *"$1"* ]]
+}
+
+# wait_for SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds.
+wait_for() {
+    local deadline=$(($(date +%s%N) + $1 * 1000000000))
+    shift
+    until "$@"; do
+        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
+export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime
+export QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER
+mkdir -p "$HOME" "$out" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# --- The desktop, at first without a tray --------------------------------------
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" \
+    >"$scratch/xvfb.log" 2>&1 &
+started+=($!)
+displayReady() { grep -q '^[0-9]' "$scratch/display"; }
+wait_for 15 displayReady || fail "Xvfb did not start"
+export DISPLAY=:$(head -n 1 "$scratch/display")
+
+openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+started+=($!)
+wmReady() { has 'window id' xprop -root _NET_SUPPORTING_WM_CHECK; }
+wait_for 15 wmReady || fail "openbox did not start"
+
+panel=
+startTray() {
+    trayer --edge top --align left --widthtype pixel --width 200 --height 32 \
+        --transparent false >"$scratch/trayer.log" 2>&1 &
+    started+=($!)
+    wait_for 15 trayReady || fail "trayer did not start"
+    panel=$(trayPanel)
+}
+trayPanel() { xdotool search --onlyvisible --classname '^panel$' 2>/dev/null | awk 'NR == 1'; }
+# The tray manager's own window (no class, off screen) holds the tray
+# selection; the panel is mapped after it.
+trayReady() {
+    [ -n "$(trayPanel)" ] && has '"trayer": ()  10x10+-100+-100' xwininfo -root -tree
+}
+
+pulse_start "$scratch/sound" || fail "pulseaudio did not start"
+export PULSE_RUNTIME_PATH=$PULSE_RUNTIME
+# GStreamer's plugin registry is built by its first user; building it here
+# keeps that out of the chime.
+gst-inspect-1.0 >/dev/null 2>&1 || true
+
+sox -n -r 22050 -c 1 "$scratch/tone.wav" synth 30 sine 440
+
+# --- Looking at the program's windows -------------------------------------------
+
+app=$scratch/app
+mkdir -p "$app"
+cp "$velmora" "$app/velmora"
+pid=
+
+hex() { printf '0x%x' "$1"; }
+# The program's windows; xdotool's own test of the process can also match a
+# window without _NET_WM_PID, so it is checked again.
+windowsOf() {
+    local w
+    for w in $(xdotool search "$@" --pid "$pid" 2>/dev/null); do
+        [ "$(xprop -id "$w" _NET_WM_PID 2>/dev/null | sed 's/.*= //')" = "$pid" ] && echo "$w"
+    done
+    return 0
+}
+isOverride() { has 'Override Redirect State: yes' xwininfo -id "$1"; }
+isMapped() { has 'Map State: IsViewable' xwininfo -id "$1"; }
+isUnmapped() { ! isMapped "$1"; }
+wmState() { xprop -id "$1" WM_STATE 2>/dev/null | awk '/window state/ {print $3}'; }
+isIconic() { [ "$(wmState "$1")" = Iconic ]; }
+isNormal() { isMapped "$1" && [ "$(wmState "$1")" = Normal ]; }
+# The program's window that sits inside the tray panel; `docked` keeps it in
+# $icon.
+icon=
+iconWindow() {
+    [ -n "$panel" ] || return 0
+    local w tree
+    tree=$(xwininfo -tree -id "$panel")
+    for w in $(windowsOf --onlyvisible); do
+        if grep -q "^ *$(hex "$w") " <<<"$tree"; then
+            echo "$w"
+            return
+        fi
+    done
+}
+docked() {
+    icon=$(iconWindow)
+    [ -n "$icon" ]
+}
+# The program's mapped windows other than the icon: ordinary ones or popups.
+shownWindows() {
+    local kind=$1 w
+    for w in $(windowsOf --onlyvisible); do
+        [ "$w" = "$icon" ] && continue
+        if isOverride "$w"; then
+            [ "$kind" = popup ] && echo "$w"
+        else
+            [ "$kind" = window ] && echo "$w"
+        fi
+    done
+}
+noWindowShown() { [ -z "$(shownWindows window)" ]; }
+windowShown() { [ -n "$(shownWindows window)" ]; }
+popupShown() { [ -n "$(shownWindows popup)" ]; }
+noPopupShown() { [ -z "$(shownWindows popup)" ]; }
+# "X Y W H" of a window's client area on the screen.
+clientRect() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+        /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}'
+}
+# "X Y W H" of a window with the frame that the window manager put around it.
+outerRect() {
+    local x y w h l r t b
+    read -r x y w h < <(clientRect "$1")
+    read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+activeWindow() { xdotool getactivewindow 2>/dev/null || true; }
+isActive() { [ "$(activeWindow)" = "$1" ]; }
+clickAt() { xdotool mousemove "$1" "$2" click "${@:3}"; }
+clickIcon() {
+    local x y w h
+    read -r x y w h < <(clientRect "$icon")
+    clickAt $((x + w / 2)) $((y + h / 2)) "$@"
+}
+# Opens the tray menu and prints its popup window.
+openTrayMenu() {
+    clickIcon 3
+    wait_for 10 popupShown || fail "the tray menu did not open"
+    shownWindows popup | awk 'NR == 1'
+}
+# Clicks item N (1 to 3, top to bottom) of the open tray menu.
+clickMenuItem() {
+    local x y w h
+    read -r x y w h < <(clientRect "$1")
+    clickAt $((x + w / 2)) $((y + h * (2 * $2 - 1) / 6)) 1
+}
+closeMenu() {
+    xdotool key Escape
+    wait_for 10 noPopupShown || fail "the tray menu did not close"
+}
+
+launch() {
+    "$app/velmora" >"$scratch/velmora-$1.log" 2>&1 &
+    pid=$!
+    icon=
+    started+=("$pid")
+}
+ended() {
+    [ ! -e "/proc/$pid" ] || [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" = Z ]
+}
+expectExit() {
+    wait_for 15 ended || fail "the program did not end after $1"
+    local status=0
+    wait "$pid" || status=$?
+    forget "$pid"
+    [ "$status" -eq 0 ] || fail "the program ended with status $status after $1"
+    pass "$1 ends the program"
+}
+schedule() {
+    "$makeSchedule" "$app/bs.dat" 1 "$1" "端到端测试" "$scratch/tone.wav"
+    cp "$app/bs.dat" "$scratch/bs.dat.before"
+}
+expectScheduleKept() {
+    cmp -s "$app/bs.dat" "$scratch/bs.dat.before" || fail "bs.dat changed"
+    pass "bs.dat is unchanged"
+}
+
+# Records the sound server's output for 1.2 s and prints its peak level in dB
+# ("-inf" for silence), leaving out the first 0.4 s that may still hold sound
+# queued before.
+peakLevel() {
+    local raw=$scratch/rec.raw
+    timeout 10 bash -c "parec -d velmora.monitor --format=s16le --rate=22050 --channels=1 \
+        --raw 2>/dev/null | head -c 52920 >'$raw'" || true
+    sox -t raw -r 22050 -e signed -b 16 -c 1 "$raw" -n trim 0.4 stats 2>&1 |
+        awk '/Pk lev dB/ {print $4}'
+}
+loud() {
+    local pk
+    pk=$(peakLevel)
+    [ -n "$pk" ] && [ "$pk" != -inf ] && [ "${pk%.*}" -gt -20 ]
+}
+silent() {
+    local pk
+    pk=$(peakLevel)
+    [ "$pk" = -inf ] || { [ -n "$pk" ] && [ "${pk%.*}" -lt -60 ]; }
+}
+
+# --- Run 1: no tray at start -----------------------------------------------------
+
+schedule 3600
+launch notray
+wait_for 20 windowShown || fail "without a tray the window is not shown at start"
+form=$(shownWindows window)
+pass "without a tray the window is shown at start"
+xdotool windowminimize "$form"
+wait_for 10 isIconic "$form" || fail "without a tray a minimise request does not minimise"
+pass "without a tray a minimise request minimises the window"
+
+startTray
+wait_for 20 docked || fail "the icon did not dock when the tray host started"
+pass "the icon docks once a tray host starts"
+clickIcon 1
+wait_for 10 isNormal "$form" || fail "a click on the icon did not bring the minimised window back"
+pass "a click on the icon brings the minimised window back"
+xdotool windowminimize "$form"
+wait_for 10 isUnmapped "$form" || fail "with a tray a minimise request does not hide the window"
+isIconic "$form" && fail "the window was left minimised"
+pass "with a tray a minimise request hides the window"
+clickMenuItem "$(openTrayMenu)" 3
+expectExit "\"关闭\""
+expectScheduleKept
+
+# --- Run 2: the tray icon and the window ---------------------------------------------
+
+schedule 3600
+launch tray
+wait_for 20 docked || fail "the tray icon did not dock"
+pass "the tray icon docks in trayer"
+noWindowShown || fail "a window is shown at start"
+pass "no window is shown at start"
+
+clickIcon 2
+menu=$(openTrayMenu)
+noWindowShown || fail "a middle or right click showed the window"
+pass "a right click opens the tray menu; middle and right clicks show no window"
+closeMenu
+
+clickIcon 1
+wait_for 10 windowShown || fail "a left click did not show the window"
+form=$(shownWindows window)
+read -r x y w h < <(outerRect "$form")
+[ "$x $y" = "192 114" ] || fail "the window's outer top-left is ($x,$y), not (192,114)"
+read -r x y w h < <(clientRect "$form")
+[ "$w $h" = "383 446" ] || fail "the client area is ${w}x$h, not 383x446"
+wait_for 10 isActive "$form" || fail "the shown window is not active"
+pass "a left click shows the window at (192,114), 383x446, active"
+
+xmessage -geometry +150+100 "another program's window" >/dev/null 2>&1 &
+other=$!
+started+=("$other")
+otherWindow() { xdotool search --onlyvisible --classname '^xmessage$' 2>/dev/null | awk 'NR == 1'; }
+otherShown() { [ -n "$(otherWindow)" ]; }
+wait_for 10 otherShown || fail "another program's window did not show"
+xdotool windowactivate "$(otherWindow)"
+wait_for 10 isActive "$(otherWindow)" || fail "another program's window did not become active"
+stack=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+[[ "$stack" == *"$(hex "$(otherWindow)")"*"$(hex "$form")"* ]] ||
+    fail "the window is not kept above another active window"
+clickIcon 1
+wait_for 10 isActive "$form" || fail "a click on the icon did not activate the shown window"
+pass "the window stays above others; a click on the icon activates it again"
+kill "$other"
+wait "$other" 2>/dev/null || true
+forget "$other"
+
+designed=$(outerRect "$form")
+# xev logs every change of the window's properties; it listens once it logs
+# the change of a marker property.
+xev -id "$form" -event property >"$scratch/properties" 2>&1 &
+xev=$!
+started+=("$xev")
+listening() {
+    xprop -id "$form" -f _VELMORA_MARK 8s -set _VELMORA_MARK 1
+    grep -q _VELMORA_MARK "$scratch/properties"
+}
+wait_for 10 listening || fail "the window's properties cannot be watched"
+read -r x y w h <<<"$designed"
+clickAt $((x + w / 2)) $((y + 8)) --repeat 2 --delay 80 1
+stateChanges() { grep -c '(_NET_WM_STATE)' "$scratch/properties" || true; }
+restored() {
+    [ "$(stateChanges)" -ge 2 ] && ! has MAXIMIZED xprop -id "$form" _NET_WM_STATE &&
+        [ "$(outerRect "$form")" = "$designed" ]
+}
+wait_for 10 restored || fail "a double click on the caption left the window maximised or moved"
+kill "$xev"
+wait "$xev" 2>/dev/null || true
+forget "$xev"
+pass "a maximise is undone; the window keeps its place and size"
+
+xdotool windowminimize "$form"
+wait_for 10 isUnmapped "$form" || fail "a minimise request did not hide the window"
+isIconic "$form" && fail "the window was left minimised"
+pass "a minimise request hides the window"
+
+clickIcon --repeat 2 --delay 80 1
+wait_for 10 isNormal "$form" || fail "a double click did not bring the window back, not minimised"
+[ "$(outerRect "$form")" = "$designed" ] || fail "the window came back at $(outerRect "$form")"
+[ "$(shownWindows window | wc -l)" -eq 1 ] || fail "a double click showed more than one window"
+has _NET_WM_STATE_ABOVE xprop -id "$form" _NET_WM_STATE ||
+    fail "the window came back without staying on top"
+pass "a double click brings the window back once, not minimised, on top, where it was"
+
+xdotool windowmove "$form" 260 180 windowsize "$form" 420 480
+moved() {
+    [ "$(outerRect "$form")" != "$designed" ] && [ "$(clientRect "$form" | cut -d' ' -f3-)" = "420 480" ]
+}
+wait_for 10 moved || fail "the window could not be moved and resized"
+before=$(outerRect "$form")
+read -r x y w h < <(clientRect "$form")
+clickAt $((x + 285)) $((y + 172)) 1
+wait_for 10 isUnmapped "$form" || fail "\"隐  藏\" did not hide the window"
+clickIcon 1
+wait_for 10 isMapped "$form" || fail "a left click did not show the hidden window"
+[ "$(outerRect "$form")" = "$before" ] || fail "the window came back at $(outerRect "$form"), not $before"
+pass "\"隐  藏\" hides the window; it comes back at its last place and size"
+
+xdotool windowminimize "$form"
+wait_for 10 isUnmapped "$form" || fail "a minimise request did not hide the window"
+clickMenuItem "$(openTrayMenu)" 3
+expectExit "\"关闭\" while the window is hidden"
+expectScheduleKept
+
+# --- Run 3: a chime -------------------------------------------------------------------
+
+# An entry fires once the clock is less than 6 s from its time: 8 s from now
+# it fires about 2 s after the start.
+schedule 8
+launch chime
+wait_for 20 docked || fail "the tray icon did not dock"
+chimeShown() {
+    local w
+    for w in $(shownWindows window); do
+        [ "$(xdotool getwindowname "$w")" = "端到端测试" ] && return 0
+    done
+    return 1
+}
+wait_for 20 chimeShown || fail "the due entry did not bring up the window with its title"
+form=$(shownWindows window)
+pass "the due entry brings up the window titled with the entry's title"
+
+wait_for 10 loud || fail "the ring tone is not heard"
+pass "the ring tone sounds"
+
+import -window root -crop "$(outerRect "$form" | awk '{printf "%dx%d+%d+%d", $3, $4, $1, $2}')" \
+    +repage "$out/window.png"
+pass "screenshot kept as $out/window.png"
+
+# "停止音乐" is enabled by the tick once it sees the tone playing; a click on
+# a disabled item leaves the menu open.
+stopped=
+for attempt in 1 2 3 4 5; do
+    clickMenuItem "$(openTrayMenu)" 2
+    if wait_for 2 noPopupShown; then
+        stopped=yes
+        break
+    fi
+    closeMenu
+    sleep 0.5
+done
+[ -n "$stopped" ] || fail "\"停止音乐\" could not be chosen"
+wait_for 10 silent || fail "\"停止音乐\" did not silence the ring tone"
+isMapped "$form" || fail "\"停止音乐\" hid the window"
+pass "\"停止音乐\" silences the ring tone and leaves the window alone"
+
+clickIcon 1
+wait_for 10 isActive "$form" || fail "a click on the icon did not activate the window"
+xdotool key alt+F4
+expectExit "Alt+F4"
+expectScheduleKept
+
+echo "$passed passed, 0 failed"

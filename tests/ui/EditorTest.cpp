@@ -1,0 +1,505 @@
+#include "FileBytes.h"
+#include "FileDialogAnswerer.h"
+#include "FormFixture.h"
+#include "ModalAnswerer.h"
+#include "MouseClick.h"
+#include "RecordBytes.h"
+#include "StoredRecords.h"
+#include "Unprivileged.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+std::string repeat(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += piece;
+    }
+    return out;
+}
+
+// The GBK bytes of the Chinese texts the cases use.
+const std::string Zhong = "\xD6\xD3";                         // 钟
+const std::string Ling = "\xC1\xE5";                          // 铃
+const std::string LongPathTitle = "\xB3\xA4\xC2\xB7\xBE\xB6"; // 长路径
+
+class EditorTest : public FormFixture {
+protected:
+    // The day the clock stands on, at 00:00.
+    const TDateTime Today = dateOf(at(0, 0));
+
+    void type(const QString& title, const QString& ring) {
+        form->Edit1->setText(title);
+        form->Edit2->setText(ring);
+    }
+    void save() { form->Button2->click(); }
+    void modifyRow(int row) {
+        form->ListView1->setItemIndex(row);
+        form->N1->trigger();
+    }
+    void deleteRow(int row) {
+        ModalAnswerer yes({QMessageBox::Yes});
+        form->ListView1->setItemIndex(row);
+        form->N2->trigger();
+    }
+    // Each entry's memory image, to see that nothing in it changed.
+    std::vector<std::string> images() {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < form->itms.size(); ++i) {
+            out.push_back(imageOf(form->itms[i]));
+        }
+        return out;
+    }
+};
+
+struct Incomplete {
+    const char* name;
+    const char* title;
+    const char* ring;
+    bool modifying; // in modify mode over a saved schedule, else in add mode with none
+};
+
+class CompletenessTest : public EditorTest, public ::testing::WithParamInterface<Incomplete> {};
+
+TEST_P(CompletenessTest, AnEmptyTitleOrPathShowsOneBoxAndChangesNothing) {
+    const Incomplete& c = GetParam();
+    if (c.modifying) {
+        writeSchedule({{"早", at(8, 0)}, {"晚", at(20, 0)}});
+    }
+    start();
+    if (c.modifying) {
+        modifyRow(1);
+    }
+    type(QString::fromUtf8(c.title), QString::fromUtf8(c.ring));
+    form->DateTimePicker1->setTime(QTime(14, 30));
+    const bool existed = std::filesystem::exists(bsdat());
+    const std::string before = existed ? readBytes(bsdat()) : std::string();
+    const std::vector<std::string> entries = images();
+    const TDateTime picked = form->DateTimePicker1->dateTime();
+    const bool isnew = form->isnew;
+    const std::int32_t curidx = form->curidx;
+
+    ModalAnswerer boxes({QMessageBox::Ok});
+    save();
+
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].title, "提示");
+    EXPECT_EQ(boxes.seen()[0].text, "请输入完整信息");
+    EXPECT_EQ(boxes.seen()[0].icon, QMessageBox::Information);
+    EXPECT_EQ(std::filesystem::exists(bsdat()), existed);
+    if (existed) {
+        EXPECT_EQ(readBytes(bsdat()), before);
+    }
+    EXPECT_EQ(images(), entries);
+    EXPECT_EQ(form->rows().rowCount(), static_cast<int>(entries.size()));
+    EXPECT_EQ(form->Edit1->text(), QString::fromUtf8(c.title));
+    EXPECT_EQ(form->Edit2->text(), QString::fromUtf8(c.ring));
+    EXPECT_DOUBLE_EQ(form->DateTimePicker1->dateTime(), picked);
+    EXPECT_EQ(form->isnew, isnew);
+    EXPECT_EQ(form->curidx, curidx);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editor, CompletenessTest,
+    ::testing::Values(Incomplete{"BothEmptyAdding", "", "", false},
+                      Incomplete{"TitleEmptyAdding", "", "/tones/bell.wav", false},
+                      Incomplete{"PathEmptyAdding", "喝水", "", false},
+                      Incomplete{"BothEmptyModifying", "", "", true},
+                      Incomplete{"TitleEmptyModifying", "", "/tones/bell.wav", true},
+                      Incomplete{"PathEmptyModifying", "喝水", "", true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(EditorTest, BlanksCountAsFilled) {
+    ModalAnswerer boxes({});
+    start();
+    type("  ", " ");
+    save();
+    EXPECT_TRUE(boxes.seen().empty());
+    ASSERT_EQ(form->itms.size(), 1u);
+    EXPECT_EQ(form->itms[0].title.view(), "  ");
+    EXPECT_EQ(form->itms[0].ring.view(), " ");
+    EXPECT_EQ(storedTitles(bsdat()), std::vector<std::string>{"  "});
+}
+
+struct Cut {
+    const char* name;
+    std::string title; // typed, UTF-8
+    std::string ring;  // typed, UTF-8
+    std::string storedTitle;
+    std::string storedRing;
+};
+
+class CutTest : public EditorTest,
+                public ::testing::WithParamInterface<std::tuple<Cut, bool /*modifying*/>> {};
+
+TEST_P(CutTest, TextsAreCutToTheirFieldsInBytes) {
+    const auto& [c, modifying] = GetParam();
+    if (modifying) {
+        writeSchedule({{"旧的", at(8, 0), "/old/tone.wav"}});
+    }
+    start();
+    if (modifying) {
+        modifyRow(0);
+    }
+    type(QString::fromStdString(c.title), QString::fromStdString(c.ring));
+    save();
+
+    ASSERT_EQ(form->itms.size(), 1u);
+    const TItm& it = form->itms[0];
+    EXPECT_EQ(it.title.view(), c.storedTitle);
+    EXPECT_EQ(it.ring.view(), c.storedRing);
+    const std::vector<StoredRecord> file = storedRecords(bsdat());
+    ASSERT_EQ(file.size(), 1u);
+    EXPECT_EQ(file[0].title, c.storedTitle);
+    EXPECT_EQ(file[0].ring, c.storedRing);
+    EXPECT_DOUBLE_EQ(file[0].stored, it.time - Today);
+    EXPECT_EQ(file[0].done, 0);
+}
+
+const std::string letterAnd25 = "a" + repeat("钟", 25);
+const std::string path300 = "/a" + repeat("铃", 149);
+
+INSTANTIATE_TEST_SUITE_P(
+    Editor, CutTest,
+    ::testing::Combine(
+        ::testing::Values(Cut{"FiftyOneLetters", std::string(51, 't'), "/tones/bell.wav",
+                              std::string(50, 't'), "/tones/bell.wav"},
+                          Cut{"TwentyFiveCharactersFitExactly", repeat("钟", 25), "/tones/bell.wav",
+                              repeat(Zhong, 25), "/tones/bell.wav"},
+                          Cut{"LetterAndTwentyFiveCharactersKeepALoneLeadByte", letterAnd25,
+                              "/tones/bell.wav", "a" + repeat(Zhong, 24) + Zhong.substr(0, 1),
+                              "/tones/bell.wav"},
+                          Cut{"ThreeHundredBytePath", "长路径", "/" + std::string(299, 'p'),
+                              LongPathTitle, "/" + std::string(254, 'p')},
+                          Cut{"PathCutInsideACharacter", "长路径", path300, LongPathTitle,
+                              "/a" + repeat(Ling, 126) + Ling.substr(0, 1)}),
+        ::testing::Bool()),
+    [](const auto& p) {
+        return std::string(std::get<0>(p.param).name) +
+               (std::get<1>(p.param) ? "Modifying" : "Adding");
+    });
+
+struct Picked {
+    const char* name;
+    QTime time;
+    RowImage image;
+};
+
+class AddedRowImageTest : public EditorTest, public ::testing::WithParamInterface<Picked> {};
+
+TEST_P(AddedRowImageTest, FollowsThePickedTimeAndTheEntryIsNotAnnounced) {
+    start();
+    form->DateTimePicker1->setTime(GetParam().time);
+    type("喝水", "/tones/bell.wav");
+    save();
+    ASSERT_EQ(form->itms.size(), 1u);
+    EXPECT_EQ(image(0), GetParam().image);
+    EXPECT_FALSE(form->itms[0].done);
+    EXPECT_EQ(caption(0), "喝水");
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, AddedRowImageTest,
+                         ::testing::Values(Picked{"Earlier", QTime(11, 0), ImagePast},
+                                           Picked{"Now", QTime(12, 0), ImagePast},
+                                           Picked{"Later", QTime(13, 0), ImagePending}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+struct Saving {
+    const char* name;
+    int existing;  // entries in the schedule at start
+    int modifyRow; // -1: add
+    int curidx;    // afterwards
+};
+
+class AfterSaveTest : public EditorTest, public ::testing::WithParamInterface<Saving> {};
+
+TEST_P(AfterSaveTest, EmptiesTheBoxesKeepsThePickerAndReturnsToAddMode) {
+    const Saving& c = GetParam();
+    std::vector<Entry> entries;
+    for (int i = 0; i < c.existing; ++i) {
+        entries.push_back({"条目", at(8 + i, 0)});
+    }
+    writeSchedule(entries);
+    start();
+    if (c.modifyRow >= 0) {
+        modifyRow(c.modifyRow);
+    }
+    type("开会", "/tones/meeting.mp3");
+    form->DateTimePicker1->setTime(QTime(14, 30, 15));
+    const TDateTime picked = form->DateTimePicker1->dateTime();
+    save();
+
+    EXPECT_TRUE(form->Edit1->text().isEmpty());
+    EXPECT_TRUE(form->Edit2->text().isEmpty());
+    EXPECT_DOUBLE_EQ(form->DateTimePicker1->dateTime(), picked);
+    EXPECT_TRUE(form->isnew);
+    EXPECT_EQ(form->curidx, c.curidx);
+    EXPECT_EQ(form->itms[static_cast<std::size_t>(c.curidx)].title.view(), ansi::fromUtf8("开会"));
+    EXPECT_DOUBLE_EQ(form->itms[static_cast<std::size_t>(c.curidx)].time, picked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, AfterSaveTest,
+                         ::testing::Values(Saving{"AddToNone", 0, -1, 0},
+                                           Saving{"AddBehindTwo", 2, -1, 2},
+                                           Saving{"ModifyFirst", 3, 0, 0},
+                                           Saving{"ModifyMiddle", 3, 1, 1}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(EditorTest, OnlyModifyMovesThePickersDate) {
+    writeBytes(
+        bsdat(),
+        RecordBytes().title(ansi::fromUtf8("明天")).stored(1.25).ring("/tones/bell.wav").str());
+    start();
+    const TDateTime tomorrowSix = Today + 1.25;
+    ASSERT_DOUBLE_EQ(form->itms[0].time, tomorrowSix);
+    EXPECT_DOUBLE_EQ(dateOf(form->DateTimePicker1->dateTime()), Today);
+
+    type("今天", "/tones/bell.wav");
+    save();
+    EXPECT_DOUBLE_EQ(dateOf(form->DateTimePicker1->dateTime()), Today);
+
+    modifyRow(0);
+    EXPECT_DOUBLE_EQ(form->DateTimePicker1->dateTime(), tomorrowSix);
+    EXPECT_EQ(form->DateTimePicker1->time(), QTime(6, 0));
+
+    type("后来", "/tones/bell.wav");
+    save();
+    type("也是明天", "/tones/bell.wav");
+    form->DateTimePicker1->setTime(QTime(7, 0));
+    save();
+    ASSERT_EQ(form->itms.size(), 3u);
+    EXPECT_DOUBLE_EQ(form->itms[2].time, Today + 1 + 7.0 / 24);
+    EXPECT_NEAR(storedRecords(bsdat())[2].stored, 1 + 7.0 / 24, 1.0 / MSecsPerDay);
+}
+
+TEST_F(EditorTest, ModifyKeepsTheAnnouncedFlag) {
+    writeSchedule({{"喝水", at(12, 0, 3)}});
+    start();
+    form->Timer1Timer();
+    ASSERT_TRUE(form->itms[0].done);
+    ASSERT_EQ(image(0), ImagePast);
+
+    modifyRow(0);
+    form->DateTimePicker1->setTime(QTime(13, 0));
+    save();
+    EXPECT_EQ(image(0), ImagePending);
+    EXPECT_TRUE(form->itms[0].done);
+    EXPECT_DOUBLE_EQ(form->itms[0].time, at(13, 0));
+
+    showForm();
+    clickAt(form->ListView1->viewport(), rowCentre(0));
+    EXPECT_EQ(panel(1), "  状态:已经报时 2026-12-15 13:00:00");
+
+    clock.set(at(13, 0));
+    form->Timer1Timer();
+    EXPECT_EQ(player->calls, (std::vector<std::string>{"Open /tones/bell.wav", "Play"}));
+}
+
+TEST_F(EditorTest, ASaveWritesTheRowClickedLastNotTheRowLoaded) {
+    writeSchedule({{"甲", at(8, 0)}, {"乙", at(9, 0)}, {"丙", at(13, 0)}});
+    start();
+    showForm();
+    modifyRow(0);
+    const std::string first = imageOf(form->itms[0]);
+    clickAt(form->ListView1->viewport(), rowCentre(2));
+    ASSERT_EQ(form->curidx, 2);
+    type("新", "/tones/new.wav");
+    save();
+
+    EXPECT_EQ(form->itms[2].title.view(), ansi::fromUtf8("新"));
+    EXPECT_DOUBLE_EQ(form->itms[2].time, at(8, 0));
+    EXPECT_EQ(caption(2), "新");
+    EXPECT_EQ(image(2), ImagePast);
+    EXPECT_EQ(imageOf(form->itms[0]), first);
+    EXPECT_EQ(caption(0), "甲");
+    EXPECT_EQ(storedTitles(bsdat()),
+              (std::vector<std::string>{ansi::fromUtf8("甲"), ansi::fromUtf8("乙"),
+                                        ansi::fromUtf8("新")}));
+}
+
+TEST_F(EditorTest, ModifyWithNoRowSelectedOnlySetsTheCurrentRow) {
+    writeSchedule({{"甲", at(8, 0)}, {"乙", at(9, 0)}});
+    start();
+    modifyRow(1);
+    form->DateTimePicker1->setTime(QTime(10, 0));
+    const TDateTime picked = form->DateTimePicker1->dateTime();
+    form->ListView1->setItemIndex(-1);
+    form->N1->trigger();
+
+    EXPECT_EQ(form->curidx, -1);
+    EXPECT_FALSE(form->isnew);
+    EXPECT_EQ(form->Edit1->text(), "乙");
+    EXPECT_EQ(form->Edit2->text(), "/tones/bell.wav");
+    EXPECT_DOUBLE_EQ(form->DateTimePicker1->dateTime(), picked);
+}
+
+// How a modify save loses the row it was loaded from.
+enum class Loss { ModifyWithNoRowSelected, ClickOnEmptySpace, RowDeleted };
+
+class LostRowTest : public EditorTest, public ::testing::WithParamInterface<Loss> {
+protected:
+    void lose() {
+        switch (GetParam()) {
+        case Loss::ModifyWithNoRowSelected:
+            form->ListView1->setItemIndex(-1);
+            form->N1->trigger();
+            break;
+        case Loss::ClickOnEmptySpace:
+            clickAt(form->ListView1->viewport(), emptySpot());
+            break;
+        case Loss::RowDeleted:
+            deleteRow(2);
+            break;
+        }
+    }
+};
+
+// A modify save whose row is gone keeps what was typed as a new entry.
+TEST_P(LostRowTest, AModifySaveWithoutItsRowAddsANewEntry) {
+    writeSchedule({{"甲", at(8, 0)}, {"乙", at(9, 0)}, {"丙", at(10, 0)}});
+    start();
+    showForm();
+    modifyRow(2);
+    lose();
+    ASSERT_EQ(form->curidx, GetParam() == Loss::RowDeleted ? 2 : -1);
+    ASSERT_FALSE(form->isnew);
+    const std::vector<std::string> before = images();
+
+    type("补", "/tones/extra.wav");
+    form->DateTimePicker1->setTime(QTime(15, 0));
+    save();
+
+    ASSERT_EQ(form->itms.size(), before.size() + 1);
+    std::vector<std::string> after = images();
+    after.pop_back();
+    EXPECT_EQ(after, before);
+    const std::size_t added = before.size();
+    EXPECT_EQ(form->itms[added].title.view(), ansi::fromUtf8("补"));
+    EXPECT_DOUBLE_EQ(form->itms[added].time, at(15, 0));
+    EXPECT_FALSE(form->itms[added].done);
+    EXPECT_EQ(form->rows().rowCount(), static_cast<int>(added + 1));
+    EXPECT_EQ(caption(static_cast<int>(added)), "补");
+    EXPECT_EQ(image(static_cast<int>(added)), ImagePending);
+    EXPECT_EQ(form->curidx, static_cast<std::int32_t>(added));
+    EXPECT_TRUE(form->isnew);
+    EXPECT_EQ(storedTitles(bsdat()).back(), ansi::fromUtf8("补"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, LostRowTest,
+                         ::testing::Values(Loss::ModifyWithNoRowSelected, Loss::ClickOnEmptySpace,
+                                           Loss::RowDeleted),
+                         [](const auto& p) {
+                             switch (p.param) {
+                             case Loss::ModifyWithNoRowSelected:
+                                 return "ModifyWithNoRowSelected";
+                             case Loss::ClickOnEmptySpace:
+                                 return "ClickOnEmptySpace";
+                             case Loss::RowDeleted:
+                                 return "RowDeleted";
+                             }
+                             return "";
+                         });
+
+class FailingSaveTest : public EditorTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FailingSaveTest, KeepsTheChangeShowsTheErrorAndKeepsTheMode) {
+    const bool modifying = GetParam();
+    writeSchedule({{"早", at(8, 0)}});
+    start();
+    if (modifying) {
+        modifyRow(0);
+    }
+    type("改", "/tones/new.wav");
+    chmod(bsdat().c_str(), 0444);
+    const std::string before = readBytes(bsdat());
+    ModalAnswerer boxes({QMessageBox::Ok});
+    {
+        Unprivileged asNobody(tmp.path().string());
+        save();
+    }
+
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].text, "文件存取错误.");
+    EXPECT_EQ(boxes.seen()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes.seen()[0].buttons, QMessageBox::Ok);
+    EXPECT_EQ(readBytes(bsdat()), before);
+    EXPECT_TRUE(form->Edit1->text().isEmpty());
+    EXPECT_TRUE(form->Edit2->text().isEmpty());
+    const std::size_t changed = modifying ? 0 : 1;
+    ASSERT_EQ(form->itms.size(), changed + 1);
+    EXPECT_EQ(form->itms[changed].title.view(), ansi::fromUtf8("改"));
+    EXPECT_EQ(caption(static_cast<int>(changed)), "改");
+    EXPECT_EQ(form->curidx, static_cast<std::int32_t>(changed));
+    EXPECT_EQ(form->isnew, !modifying);
+
+    // Once the file may be written, the next save still goes where the failed one went.
+    chmod(bsdat().c_str(), 0644);
+    type("再改", "/tones/new.wav");
+    save();
+    EXPECT_EQ(form->itms.size(), changed + (modifying ? 1 : 2));
+    EXPECT_EQ(storedTitles(bsdat())[changed], ansi::fromUtf8(modifying ? "再改" : "改"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, FailingSaveTest, ::testing::Bool(),
+                         [](const auto& p) { return p.param ? "Modifying" : "Adding"; });
+
+struct Choice {
+    const char* name;
+    const char* file;
+    bool exists;
+};
+
+class ChooserTest : public EditorTest {
+protected:
+    QString inTones(const char* name) {
+        std::filesystem::create_directory(tmp.path() / "tones");
+        return QString::fromStdString((tmp.path() / "tones").string()) + "/" +
+               QString::fromUtf8(name);
+    }
+};
+
+class ChosenFileTest : public ChooserTest, public ::testing::WithParamInterface<Choice> {};
+
+TEST_P(ChosenFileTest, ConfirmingPutsTheFullPathIntoTheRingBox) {
+    start();
+    const QString path = inTones(GetParam().file);
+    if (GetParam().exists) {
+        std::ofstream(path.toStdString()) << "RIFF";
+    }
+    FileDialogAnswerer chooser({path});
+    form->Button1->click();
+    ASSERT_EQ(chooser.offered().size(), 1u);
+    EXPECT_EQ(form->Edit2->text(), path);
+    EXPECT_TRUE(form->Edit1->text().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, ChosenFileTest,
+                         ::testing::Values(Choice{"ExistingFile", "bell.wav", true},
+                                           Choice{"MissingFile", "没有的铃声.mp3", false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(ChooserTest, CancellingLeavesTheRingBox) {
+    start();
+    form->Edit2->setText("/tones/keep.wav");
+    FileDialogAnswerer chooser({QString()});
+    form->Button1->click();
+    ASSERT_EQ(chooser.offered().size(), 1u);
+    EXPECT_EQ(form->Edit2->text(), "/tones/keep.wav");
+}
+
+TEST_F(ChooserTest, OffersTheLastChosenPathTheNextTime) {
+    start();
+    const QString path = inTones("闹钟.wma");
+    FileDialogAnswerer chooser({path, QString()});
+    form->Button1->click();
+    form->Edit2->clear();
+    form->Button1->click();
+    ASSERT_EQ(chooser.offered().size(), 2u);
+    EXPECT_EQ(chooser.offered()[1], QStringList{path});
+    EXPECT_TRUE(form->Edit2->text().isEmpty());
+}
+
+} // namespace
