@@ -190,13 +190,13 @@ std::int32_t GstMediaPlayer::Position() {
     return position_;
 }
 
-// Empties the bus and tells whether the stream has ended or failed.
+// Empties the bus, so that nothing piles up there while a sound plays, and
+// tells whether the stream has ended or failed.
 bool GstMediaPlayer::endedOnBus() const {
     const Bus bus(gst_element_get_bus(pipeline_.get()));
     bool ended = false;
-    while (Message message{gst_bus_pop_filtered(
-        bus.get(), static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))}) {
-        ended = true;
+    while (const Message message{gst_bus_pop(bus.get())}) {
+        ended = ended || message->type == GST_MESSAGE_EOS || message->type == GST_MESSAGE_ERROR;
     }
     return ended;
 }

@@ -102,6 +102,8 @@ private:
     void buildDesign();
     void bindEvents();
     void addLoadedRows();
+    // Gives the selected row its picture and its entry the announced flag.
+    void markSelected(RowImage image, bool done);
     // A minimise request hides the window instead.
     void syscmd();
     TDateTime now() const { return clock_.now(); }

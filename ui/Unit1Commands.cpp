@@ -75,19 +75,18 @@ void TForm1::N2Click() {
 }
 
 void TForm1::N3Click() {
-    curidx = ListView1->ItemIndex();
-    if (curidx == -1) {
-        return;
-    }
-    model_.setImage(static_cast<std::size_t>(curidx), ImagePast);
-    itms.mark(static_cast<std::size_t>(curidx), true);
+    markSelected(ImagePast, true);
 }
 
 void TForm1::N7Click() {
+    markSelected(ImagePending, false);
+}
+
+void TForm1::markSelected(RowImage image, bool done) {
     curidx = ListView1->ItemIndex();
     if (curidx == -1) {
         return;
     }
-    model_.setImage(static_cast<std::size_t>(curidx), ImagePending);
-    itms.mark(static_cast<std::size_t>(curidx), false);
+    model_.setImage(static_cast<std::size_t>(curidx), image);
+    itms.mark(static_cast<std::size_t>(curidx), done);
 }

@@ -1,10 +1,10 @@
 #include "ExceptionDisplay.h"
 #include "FormFixture.h"
 #include "ModalAnswerer.h"
+#include "SpinUntil.h"
 #include "Unprivileged.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QFontInfo>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -17,21 +17,6 @@ namespace {
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Runs the event loop until `done` holds or `ms` have passed.
-template <class Pred>
-void spinUntil(Pred done, int ms = 5000) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done()) {
-            loop.quit();
-        }
-    });
-    poll.start(10);
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 class FormTest : public FormFixture {};
