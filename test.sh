@@ -32,12 +32,16 @@ if ! LSAN_OPTIONS=suppressions=$PWD/tests/engine/lsan.supp:fast_unwind_on_malloc
     cat build/asan-tests.log
     exit 1
 fi
-tail -n 3 build/asan-tests.log
+grep "tests passed" build/asan-tests.log || true
 
 velmora_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DVELMORA_UI=OFF -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF -DVELMORA_FUZZ=ON
 echo "== fuzzing the schedule loader for 60 s"
-tests/fuzz/run-fuzz.sh build/fuzz
+if ! tests/fuzz/run-fuzz.sh build/fuzz >build/fuzz.log 2>&1; then
+    tail -n 60 build/fuzz.log
+    exit 1
+fi
+grep -E "^Done|stat::number_of_executed_units" build/fuzz.log || true
 
 velmora_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=ON
 echo "== all tests"
