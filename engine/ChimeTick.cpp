@@ -2,6 +2,7 @@
 
 #include "DueRule.h"
 
+#include <cmath>
 #include <malloc.h>
 
 namespace {
@@ -9,6 +10,13 @@ namespace {
 const AnsiString idleCaption = "Velmora";
 const AnsiString announcing = ansi::fromUtf8("状态:正在报时");
 const AnsiString announcementSuffix = ansi::fromUtf8("  状态:正在报时");
+constexpr std::size_t trimThreshold = 1 << 20;
+
+// True when an entry is at least seven seconds from `now`, one more than the
+// firing window: a clock read less than a second later cannot find it due.
+bool isFarFromDue(const TItm& it, TDateTime now) {
+    return !(std::fabs(now - it.time) * SecsPerDay < FiringToleranceSeconds + 2);
+}
 
 } // namespace
 
@@ -16,14 +24,23 @@ void ChimeTick::run() {
     view_.setClockText(formatTime(clock_.now()));
 
     // Linux has no working-set call; handing the heap's free pages back to the
-    // system is the nearest thing.
-    malloc_trim(0);
+    // system is the nearest thing. It is only worth its system calls once a
+    // megabyte or more lies free.
+    if (mallinfo2().fordblks >= trimThreshold) {
+        malloc_trim(0);
+    }
     view_.processPendingEvents();
 
     watchPlayback();
 
+    // Each pending entry is tested against a fresh reading of the clock. One
+    // reading taken before the scan sets aside at once the entries that lie
+    // well outside the window: a scan takes far less than the second of
+    // margin that leaves.
+    const TDateTime scanStart = clock_.now();
     for (std::size_t i = 0; i < itms_.size(); ++i) {
-        if (!itms_[i].done && isDue(itms_[i], clock_.now())) {
+        const TItm& it = itms_[i];
+        if (!it.done && !isFarFromDue(it, scanStart) && isDue(it, clock_.now())) {
             fire(i);
             break;
         }

@@ -16,8 +16,9 @@ using Bus = GstUnique<GstBus, gst_object_unref>;
 using Message = GstUnique<GstMessage, gst_message_unref>;
 using Error = GstUnique<GError, g_error_free>;
 
-// How long Open waits for a file to be ready to play.
+// How long Open waits for a file to be ready to play, and Play for it to start.
 constexpr std::chrono::seconds openTimeout{5};
+constexpr GstClockTime playStartTimeout = 500 * GST_MSECOND;
 
 [[noreturn]] void fail(const std::string& utf8) {
     throw EMCIDeviceError(ansi::fromUtf8(utf8));
@@ -157,9 +158,13 @@ GstMediaPlayer::Pipeline GstMediaPlayer::createPipeline(const std::string& path)
     return pipeline;
 }
 
+// Returns once the sound is under way, so that the next reading of the
+// position already moves; the wait is bounded, and a sound that has not
+// started by then goes on starting in the background.
 void GstMediaPlayer::Play() {
-    if (pipeline_) {
-        gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING);
+    if (pipeline_ &&
+        gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_ASYNC) {
+        gst_element_get_state(pipeline_.get(), nullptr, nullptr, playStartTimeout);
     }
 }
 

@@ -93,12 +93,6 @@ void TForm1::buildDesign() {
     N3 = item(PopupMenu1, "标记为已报时");
     N7 = item(PopupMenu1, "标记未报时");
 
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog1->setFileMode(QFileDialog::AnyFile);
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setNameFilter(QStringLiteral("音乐文件 (*.wav *.mp3 *.wma)"));
-
     PopupMenu2 = new QMenu(this);
     N5 = item(PopupMenu2, "设置");
     N4 = item(PopupMenu2, "停止音乐");
@@ -123,6 +117,17 @@ void TForm1::buildDesign() {
 
     Timer1->start();
     RxTrayIcon1->show();
+}
+
+QFileDialog* TForm1::openDialog() {
+    if (!OpenDialog1) {
+        OpenDialog1 = new QFileDialog(this);
+        OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+        OpenDialog1->setFileMode(QFileDialog::AnyFile);
+        OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+        OpenDialog1->setNameFilter(QStringLiteral("音乐文件 (*.wav *.mp3 *.wma)"));
+    }
+    return OpenDialog1;
 }
 
 void TForm1::bindEvents() {

@@ -52,7 +52,9 @@ public:
     QAction* N3;
     // Closes any open device when the window goes.
     std::unique_ptr<MediaPlayer> MediaPlayer1;
-    QFileDialog* OpenDialog1;
+    // Made on first use: a file chooser watches its folder from the start,
+    // which an idle program in the tray has no need of.
+    QFileDialog* OpenDialog1 = nullptr;
     QSystemTrayIcon* RxTrayIcon1;
     QMenu* PopupMenu2;
     QAction* N4;
@@ -87,6 +89,8 @@ public:
     std::int32_t lastpos = 0;
 
     ScheduleModel& rows() { return model_; }
+    // The file chooser, made the first time it is wanted.
+    QFileDialog* openDialog();
     // Shows the window where it was, brings it to the front and activates it.
     void Show();
 

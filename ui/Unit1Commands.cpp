@@ -47,10 +47,11 @@ void TForm1::N1Click() {
 }
 
 void TForm1::Button1Click() {
-    if (OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty()) {
-        const QString chosen = OpenDialog1->selectedFiles().first();
+    QFileDialog* chooser = openDialog();
+    if (chooser->exec() == QDialog::Accepted && !chooser->selectedFiles().isEmpty()) {
+        const QString chosen = chooser->selectedFiles().first();
         Edit2->setText(chosen);
-        OpenDialog1->selectFile(chosen);
+        chooser->selectFile(chosen);
     }
 }
 

@@ -51,7 +51,8 @@ void TForm1::changeEvent(QEvent* event) {
         // The window offers no maximise command; a window manager that adds
         // one anyway (a caption button, a double click on the caption) sees
         // it undone, and the window keeps its place and size.
-        QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~Qt::WindowMaximized); });
+        QTimer::singleShot(0, this,
+                           [this] { setWindowState(windowState() & ~Qt::WindowMaximized); });
     }
 }
 

@@ -271,7 +271,9 @@ schedule 3600
 launch notray
 wait_for 20 windowShown || fail "without a tray the window is not shown at start"
 form=$(shownWindows window)
-pass "without a tray the window is shown at start"
+read -r x y w h < <(outerRect "$form")
+[ "$x $y" = "192 114" ] || fail "the window's outer top-left is ($x,$y), not (192,114)"
+pass "without a tray the window is shown at start, at (192,114)"
 xdotool windowminimize "$form"
 wait_for 10 isIconic "$form" || fail "without a tray a minimise request does not minimise"
 pass "without a tray a minimise request minimises the window"

@@ -61,6 +61,16 @@ TEST(DueRuleTest, TimesThatAreNotNumbersOrFarAwayAreNeverDue) {
     }
 }
 
+TEST_F(ChimeTickTest, TheScanFiresOnlyInsideTheWindow) {
+    for (const DueCase c : {DueCase{5.999, true}, DueCase{-5.999, true}, DueCase{6.001, false},
+                            DueCase{-6.001, false}, DueCase{6.9, false}, DueCase{-7.5, false}}) {
+        ItemTable table;
+        table.replace(table.append(), "t", noon + c.offsetSeconds * second, "/a.wav");
+        ChimeTick(table, lastpos, player, clock, view).run();
+        EXPECT_EQ(table[0].done, c.due) << c.offsetSeconds;
+    }
+}
+
 TEST_F(ChimeTickTest, ShowsTheClockTrimsAndLetsEventsRunWithAnEmptyTable) {
     tick.run();
     EXPECT_EQ(view.clock, "12:00:00");

@@ -27,13 +27,12 @@ TEST_F(FormTest, EveryControlSitsWhereTheDesignPutsIt) {
         QWidget* w;
         QRect rect;
     };
-    for (const Place& p : {Place{f.Label1, {34, 17, 48, 16}}, Place{f.Edit1, {93, 13, 226, 24}},
-                           Place{f.Label2, {37, 60, 48, 16}},
-                           Place{f.DateTimePicker1, {94, 55, 147, 24}},
-                           Place{f.Label3, {36, 101, 48, 16}}, Place{f.Edit2, {93, 99, 226, 20}},
-                           Place{f.Button1, {329, 92, 27, 29}}, Place{f.Button2, {99, 154, 88, 37}},
-                           Place{f.Button3, {241, 154, 88, 37}},
-                           Place{f.ListView1, {20, 196, 336, 222}}}) {
+    for (const Place& p :
+         {Place{f.Label1, {34, 17, 48, 16}}, Place{f.Edit1, {93, 13, 226, 24}},
+          Place{f.Label2, {37, 60, 48, 16}}, Place{f.DateTimePicker1, {94, 55, 147, 24}},
+          Place{f.Label3, {36, 101, 48, 16}}, Place{f.Edit2, {93, 99, 226, 20}},
+          Place{f.Button1, {329, 92, 27, 29}}, Place{f.Button2, {99, 154, 88, 37}},
+          Place{f.Button3, {241, 154, 88, 37}}, Place{f.ListView1, {20, 196, 336, 222}}}) {
         EXPECT_EQ(p.w->geometry(), p.rect) << p.w->metaObject()->className();
     }
     f.Show();
@@ -84,8 +83,10 @@ TEST_F(FormTest, TextsMenusAndChooserAreTheDesignedOnes) {
     EXPECT_EQ(f.RxTrayIcon1->contextMenu(), f.PopupMenu2);
     EXPECT_TRUE(f.RxTrayIcon1->toolTip().isEmpty());
 
-    EXPECT_EQ(f.OpenDialog1->nameFilters(), QStringList({"音乐文件 (*.wav *.mp3 *.wma)"}));
-    EXPECT_EQ(f.OpenDialog1->fileMode(), QFileDialog::AnyFile);
+    EXPECT_EQ(f.OpenDialog1, nullptr); // made on first use
+    EXPECT_EQ(f.openDialog()->nameFilters(), QStringList({"音乐文件 (*.wav *.mp3 *.wma)"}));
+    EXPECT_EQ(f.openDialog()->fileMode(), QFileDialog::AnyFile);
+    EXPECT_EQ(f.openDialog(), f.OpenDialog1);
 }
 
 TEST_F(FormTest, WindowStaysOnTopWithoutMaximiseAndNoButtonIsDefault) {
@@ -236,7 +237,7 @@ TEST_F(FormTest, LeavesNoToolkitSettingsBehindInTheHome) {
     const auto settings = home / ".config" / "QtProject.conf";
     std::filesystem::remove(settings);
     start();
-    form->OpenDialog1->setDirectory(QString::fromStdString(tmp.path().string()));
+    form->openDialog()->setDirectory(QString::fromStdString(tmp.path().string()));
     form.reset();
     EXPECT_FALSE(std::filesystem::exists(settings));
 }
@@ -275,8 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Messages, BoxTextTest,
                          ::testing::Values(FullStopCase{"文件存取错误", "文件存取错误."},
                                            FullStopCase{"I/O 错误 32", "I/O 错误 32."},
                                            FullStopCase{"done.", "done."},
-                                           FullStopCase{"stop!", "stop!"},
-                                           FullStopCase{"a-", "a-"}, FullStopCase{"a/", "a/."},
-                                           FullStopCase{"", ""}));
+                                           FullStopCase{"stop!", "stop!"}, FullStopCase{"a-", "a-"},
+                                           FullStopCase{"a/", "a/."}, FullStopCase{"", ""}));
 
 } // namespace
