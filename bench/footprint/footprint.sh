@@ -16,6 +16,8 @@
 # minutes.
 set -euo pipefail
 
+source "$(dirname "$0")/../../tests/tools/wait.sh"
+
 build=$(cd "$1" && pwd)
 idle=${2:-60}
 velmora=$build/velmora
@@ -39,21 +41,6 @@ trap cleanup EXIT
 die() {
     echo "footprint.sh: $*" >&2
     exit 1
-}
-wait_for() {
-    local deadline=$(($(date +%s%N) + $1 * 1000000000))
-    shift
-    until "$@"; do
-        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
-        sleep 0.05
-    done
-}
-# has TEXT COMMAND...: whether COMMAND succeeds and prints TEXT (no pipe into
-# grep -q, whose early exit pipefail would report).
-has() {
-    local printed
-    printed=$("${@:2}" 2>/dev/null) || return 1
-    [[ "$printed" == *"$1"* ]]
 }
 usNow() { echo "${EPOCHREALTIME/./}"; }
 

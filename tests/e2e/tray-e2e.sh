@@ -25,6 +25,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 out=$build/e2e
 makeSchedule=$out/MakeSchedule
 source "$here/../tools/pulse.sh"
+source "$here/../tools/wait.sh"
 
 scratch=$(mktemp -d /tmp/velmora-e2e.XXXXXX)
 started=()
@@ -64,23 +65,7 @@ fail() {
     exit 1
 }
 
-# has TEXT COMMAND...: whether COMMAND succeeds and prints TEXT. (A pipe into
-# grep -q could end COMMAND early with SIGPIPE, which pipefail reports.)
-has() {
-    local printed
-    printed=$("${@:2}" 2>/dev/null) || return 1
-    [[ "$printed" == *"$1"* ]]
-}
 
-# wait_for SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds.
-wait_for() {
-    local deadline=$(($(date +%s%N) + $1 * 1000000000))
-    shift
-    until "$@"; do
-        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
 
 export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime
 export QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8
