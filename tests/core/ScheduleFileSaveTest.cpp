@@ -60,7 +60,7 @@ TEST_F(ScheduleFileSave, CreatesAMissingFile) {
 
 TEST_F(ScheduleFileSave, StoresTimesRelativeToTheDayOfSaving) {
     const TItmArray items{entry("today", Today + 0.5, ""), entry("later", Today + 1.25, ""),
-                                  entry("before", Today - 0.75, ""), entry("zero", 0.0, "")};
+                          entry("before", Today - 0.75, ""), entry("zero", 0.0, "")};
     file.save(items);
     const std::string bytes = readBytes(path);
     ASSERT_EQ(bytes.size(), 4 * TItmSize);
@@ -224,7 +224,7 @@ TEST_F(ScheduleFileSave, DatesEveryRecordFromTheSameDay) {
     SteppingClock stepping(Today + 0.9);
     ScheduleFile f(path, stepping);
     const TItmArray items{entry("a", Today + 0.5, ""), entry("b", Today + 0.5, ""),
-                                  entry("c", Today + 0.5, "")};
+                          entry("c", Today + 0.5, "")};
     f.save(items);
     EXPECT_EQ(readBytes(path),
               recordOf(items[0], Today) + recordOf(items[1], Today) + recordOf(items[2], Today));

@@ -1,9 +1,9 @@
 #include "ModalAnswerer.h"
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 
 ModalAnswerer::ModalAnswerer(std::vector<QMessageBox::StandardButton> answers,
                              std::function<void(QMessageBox*)> whileOpen)
@@ -20,8 +20,7 @@ void ModalAnswerer::poll() {
     }
     QPushButton* def = box->defaultButton();
     seen_.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                     def ? box->standardButton(def) : QMessageBox::NoButton,
-                     box->parentWidget()});
+                     def ? box->standardButton(def) : QMessageBox::NoButton, box->parentWidget()});
     if (whileOpen_) {
         whileOpen_(box);
     }
