@@ -1,5 +1,7 @@
 #include "TListView.h"
 
+#include "TImageList.h"
+
 #include <QMouseEvent>
 
 TListView::TListView(QWidget* parent) : QListView(parent) {
@@ -8,7 +10,7 @@ TListView::TListView(QWidget* parent) : QListView(parent) {
     setViewMode(QListView::ListMode);
     setFlow(QListView::LeftToRight);
     setWrapping(true);
-    setIconSize({64, 64});
+    setIconSize(TImageList::size());
     setSpacing(2);
     setUniformItemSizes(true);
     setMovement(QListView::Static);

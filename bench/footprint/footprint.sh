@@ -17,6 +17,7 @@
 set -euo pipefail
 
 source "$(dirname "$0")/../../tests/tools/wait.sh"
+source "$(dirname "$0")/../../tests/tools/started.sh"
 
 build=$(cd "$1" && pwd)
 idle=${2:-60}
@@ -27,13 +28,8 @@ settle=20
 starts=3
 
 scratch=$(mktemp -d /tmp/velmora-footprint.XXXXXX)
-started=()
 cleanup() {
-    local i
-    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-        kill "${started[i]}" 2>/dev/null || true
-        wait "${started[i]}" 2>/dev/null || true
-    done
+    stop_started
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -44,9 +40,8 @@ die() {
 }
 usNow() { echo "${EPOCHREALTIME/./}"; }
 
-# The programs run in an empty working folder: the file chooser that the
-# program creates at start watches the working folder, and a busy one (such
-# as /tmp) wakes the program at every change there.
+# The programs run in an empty working folder, so that nothing in a busy
+# folder (such as /tmp) can wake them.
 mkdir -p "$scratch/cwd"
 cd "$scratch/cwd"
 

@@ -26,22 +26,11 @@ out=$build/e2e
 makeSchedule=$out/MakeSchedule
 source "$here/../tools/pulse.sh"
 source "$here/../tools/wait.sh"
+source "$here/../tools/started.sh"
 
 scratch=$(mktemp -d /tmp/velmora-e2e.XXXXXX)
-started=()
-forget() {
-    local kept=() p
-    for p in "${started[@]}"; do
-        [ "$p" = "$1" ] || kept+=("$p")
-    done
-    started=("${kept[@]}")
-}
 cleanup() {
-    local i
-    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-        kill "${started[i]}" 2>/dev/null || true
-        wait "${started[i]}" 2>/dev/null || true
-    done
+    stop_started
     pulse_stop
     rm -rf "$scratch"
 }

@@ -1,4 +1,5 @@
 #include "ExceptionDisplay.h"
+#include "FileBytes.h"
 #include "FormFixture.h"
 #include "ModalAnswerer.h"
 #include "SpinUntil.h"
@@ -9,15 +10,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class FormTest : public FormFixture {};
 
@@ -159,7 +154,7 @@ TEST_F(FormTest, StartUpLoadsOneRowPerEntryAndSetsTheState) {
 TEST_F(FormTest, AnUnreadableScheduleShowsOneErrorBoxThenRunsHiddenAndEmpty) {
     writeSchedule({{"早", at(8, 0)}});
     chmod(bsdat().c_str(), 0444);
-    const std::string before = slurp(bsdat());
+    const std::string before = readBytes(bsdat());
     ModalAnswerer boxes({QMessageBox::Ok});
     {
         Unprivileged asNobody(tmp.path().string());
@@ -174,7 +169,7 @@ TEST_F(FormTest, AnUnreadableScheduleShowsOneErrorBoxThenRunsHiddenAndEmpty) {
     EXPECT_EQ(form->rows().rowCount(), 0);
     EXPECT_TRUE(form->isnew);
     EXPECT_EQ(form->curidx, -1);
-    EXPECT_EQ(slurp(bsdat()), before);
+    EXPECT_EQ(readBytes(bsdat()), before);
 }
 
 TEST_F(FormTest, ADueEntryFiresThroughTheWindow) {
@@ -222,14 +217,14 @@ TEST_F(FormTest, AFailingFiringShowsTheErrorAndTheProgramGoesOn) {
 
 TEST_F(FormTest, ClosingEndsTheProgramAndWritesNothing) {
     writeSchedule({{"早", at(8, 0)}});
-    const std::string before = slurp(bsdat());
+    const std::string before = readBytes(bsdat());
     TForm1& f = start();
     bool closed = false;
     QObject::connect(&f, &TForm1::closed, [&] { closed = true; });
     f.N6Click();
     EXPECT_TRUE(closed);
     form.reset();
-    EXPECT_EQ(slurp(bsdat()), before);
+    EXPECT_EQ(readBytes(bsdat()), before);
 }
 
 TEST_F(FormTest, LeavesNoToolkitSettingsBehindInTheHome) {
