@@ -8,6 +8,8 @@ VELMORA_RUN_PACKAGES=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
     gstreamer1.0-libav gstreamer1.0-pulseaudio
     fonts-arphic-uming fontconfig
+    # Qt's own Chinese texts for the standard buttons and the file chooser
+    qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 
@@ -20,6 +22,14 @@ VELMORA_TEST_PACKAGES=(
     pulseaudio pulseaudio-utils
     # a window manager, so that minimise and maximise requests reach the program
     openbox
+    # a wall clock that can be set for the program under test
+    faketime
+    # the accessibility bus and a client that reads it
+    python3-pyatspi at-spi2-core dbus-x11
+    # a StatusNotifierItem tray host
+    haskell-gtk-sni-tray-utils
+    # building and checking the Debian package
+    debhelper dpkg-dev lintian appstream desktop-file-utils
 )
 
 ensure_packages() {
