@@ -1,5 +1,6 @@
 #include "AnsiText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <stdexcept>
@@ -83,6 +84,24 @@ AnsiString fromUtf8(std::string_view utf8) {
 std::string toUtf8(std::string_view bytes) {
     thread_local Converter c("UTF-8", "GB18030");
     return c.run(bytes, [](unsigned char b) { return b == 0x80 ? euroUtf8 : replacementUtf8; });
+}
+
+std::string_view cut(std::string_view bytes, std::size_t n) {
+    std::size_t end = 0;
+    while (end < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[end]);
+        std::size_t size = 1;
+        if (lead > 0x80 && lead < 0xFF) {
+            const bool fourBytes =
+                end + 1 < bytes.size() && bytes[end + 1] >= '0' && bytes[end + 1] <= '9';
+            size = fourBytes ? 4 : 2;
+        }
+        if (end + size > n) {
+            break;
+        }
+        end += size;
+    }
+    return bytes.substr(0, std::min(end, bytes.size()));
 }
 
 } // namespace ansi

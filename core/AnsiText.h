@@ -19,9 +19,9 @@ AnsiString fromUtf8(std::string_view utf8);
 // end left by a byte cut, shows as U+FFFD.
 std::string toUtf8(std::string_view bytes);
 
-// The first n bytes of a text, without regard to character boundaries.
-inline std::string_view cut(std::string_view bytes, std::size_t n) {
-    return bytes.substr(0, n);
-}
+// The longest start of a text that holds at most n bytes and ends with a
+// whole character: a GB18030 character is one byte below 0x80 (and GBK's
+// euro sign 0x80), four bytes when its second byte is a digit, else two.
+std::string_view cut(std::string_view bytes, std::size_t n);
 
 } // namespace ansi

@@ -105,11 +105,23 @@ TEST(AnsiText, WritesIllFormedUtf8AsAReplacementCharacter) {
     EXPECT_EQ(ansi::toUtf8(ansi::fromUtf8("x\xE7\x8A")), "x\uFFFD\uFFFD");
 }
 
-TEST(AnsiText, CutCountsBytes) {
-    const AnsiString bytes = ansi::fromUtf8("a状态");
-    EXPECT_EQ(ansi::cut(bytes, 2), "a\xD7");
-    EXPECT_EQ(ansi::cut(bytes, 10), bytes);
-    EXPECT_EQ(ansi::toUtf8(ansi::cut(bytes, 4)), "a状\uFFFD");
+TEST(AnsiText, CutEndsAtTheLastWholeCharacterThatFits) {
+    struct Case {
+        const char* utf8;
+        std::size_t limit;
+        const char* kept;
+    };
+    for (const Case& c : {Case{"a状态", 2, "a"}, Case{"a状态", 3, "a状"}, Case{"a状态", 4, "a状"},
+                          Case{"a状态", 5, "a状态"}, Case{"a状态", 50, "a状态"},
+                          Case{"ab😀c", 5, "ab"}, Case{"ab😀c", 6, "ab😀"}, Case{"ab😀c", 7, "ab😀c"},
+                          Case{"€状", 1, "€"}, Case{"", 3, ""}, Case{"状", 0, ""}}) {
+        EXPECT_EQ(ansi::toUtf8(ansi::cut(ansi::fromUtf8(c.utf8), c.limit)), c.kept)
+            << c.utf8 << " " << c.limit;
+    }
+    const AnsiString fifty(50, 'x');
+    EXPECT_EQ(ansi::cut(fifty, 50), fifty);
+    EXPECT_EQ(ansi::cut("x\xB0", 2), "x");           // a lone lead byte at the end
+    EXPECT_EQ(ansi::cut("\xFF\xFF", 2), "\xFF\xFF"); // bytes that start nothing
 }
 
 } // namespace
