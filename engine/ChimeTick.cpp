@@ -21,7 +21,9 @@ bool isFarFromDue(const TItm& it, TDateTime now) {
 } // namespace
 
 void ChimeTick::run() {
-    view_.setClockText(formatTime(clock_.now()));
+    const TDateTime now = clock_.now();
+    view_.setClockText(formatTime(now));
+    rollOver(now);
 
     // Linux has no working-set call; handing the heap's free pages back to the
     // system is the nearest thing. It is only worth its system calls once a
@@ -45,6 +47,21 @@ void ChimeTick::run() {
             break;
         }
     }
+}
+
+void ChimeTick::rollOver(TDateTime now) {
+    const TDateTime today = dateOf(now);
+    if (today == day_) {
+        return;
+    }
+    const TDateTime days = today - day_;
+    for (std::size_t i = 0; i < itms_.size(); ++i) {
+        TItm& it = itms_[i];
+        it.time += days;
+        it.done = false;
+    }
+    day_ = today;
+    view_.tableRedated(now);
 }
 
 void ChimeTick::watchPlayback() {

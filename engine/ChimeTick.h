@@ -7,8 +7,9 @@
 
 #include <cstdint>
 
-// The once-a-second work: show the clock, give memory back, watch whether a
-// ring tone still plays, and fire the first entry that falls due.
+// The once-a-second work: show the clock, re-date the table when the local
+// date has changed, give memory back, watch whether a ring tone still plays,
+// and fire the first entry that falls due.
 class ChimeTick {
 public:
     ChimeTick(ItemTable& itms, std::int32_t& lastpos, MediaPlayer& player, const Clock& clock,
@@ -17,7 +18,16 @@ public:
 
     void run();
 
+    // The day the table's times are dated to: the day of the load, moved on
+    // by the tick whenever the local date changes.
+    TDateTime day() const { return day_; }
+    void setDay(TDateTime day) { day_ = day; }
+
 private:
+    // A program left running past midnight, or over a suspend, a change of
+    // the clock or of the time zone, sees the table just as a start on the
+    // new day would: every entry moved by the days between, none announced.
+    void rollOver(TDateTime now);
     void watchPlayback();
     void fire(std::size_t i);
 
@@ -26,4 +36,5 @@ private:
     MediaPlayer& player_;
     const Clock& clock_;
     ChimeView& view_;
+    TDateTime day_ = 0;
 };

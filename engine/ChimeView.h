@@ -17,6 +17,9 @@ public:
     virtual void setCaption(const AnsiString& caption) = 0;
     virtual void setStopEnabled(bool enabled) = 0; // the tray's "停止音乐"
     virtual void setRowImage(std::size_t row, RowImage image) = 0;
+    // Every entry has moved to the day of `now` and is pending again: each
+    // row takes its picture anew and the editor's time moves to that day.
+    virtual void tableRedated(TDateTime now) = 0;
     virtual void showWindow() = 0;
     // Lets waiting events run in the middle of the tick.
     virtual void processPendingEvents() = 0;

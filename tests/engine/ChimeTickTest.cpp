@@ -2,8 +2,11 @@
 #include "DueRule.h"
 #include "FakeChimeView.h"
 #include "FakeMediaPlayer.h"
+#include "ScopedTz.h"
 #include "SettableClock.h"
 
+#include <cctype>
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,6 +20,8 @@ AnsiString u(const char* utf8) {
 
 class ChimeTickTest : public ::testing::Test {
 protected:
+    ChimeTickTest() { tick.setDay(dateOf(noon)); }
+
     std::size_t add(const char* title, TDateTime time, const char* ring = "/tones/a.wav") {
         const std::size_t i = itms.append();
         itms.replace(i, u(title), time, u(ring));
@@ -66,7 +71,9 @@ TEST_F(ChimeTickTest, TheScanFiresOnlyInsideTheWindow) {
                             DueCase{-6.001, false}, DueCase{6.9, false}, DueCase{-7.5, false}}) {
         ItemTable table;
         table.replace(table.append(), "t", noon + c.offsetSeconds * second, "/a.wav");
-        ChimeTick(table, lastpos, player, clock, view).run();
+        ChimeTick scan(table, lastpos, player, clock, view);
+        scan.setDay(dateOf(noon));
+        scan.run();
         EXPECT_EQ(table[0].done, c.due) << c.offsetSeconds;
     }
 }
@@ -161,17 +168,136 @@ TEST_F(ChimeTickTest, AnnouncedEntriesAreSkippedAndMarkingPendingAgainFiresThem)
     EXPECT_EQ(player.calls.size(), 2u);
 }
 
-TEST_F(ChimeTickTest, TheClockDecidesNotTheDateOfStart) {
-    add("昨天", noon - 1);
-    add("明天", noon + 1);
+TEST_F(ChimeTickTest, AClockSetForwardPastAWindowSkipsItAndOneSetBackReachesIt) {
+    add("一点", noon + 3600 * second);
     tick.run();
-    clock.set(noon + 1 + 7 * second); // forward past tomorrow's window
+    clock.set(noon + 3607 * second);
     tick.run();
     EXPECT_TRUE(player.calls.empty());
 
-    clock.set(noon + 1 - 3 * second); // back into it
+    clock.set(noon + 3597 * second);
     tick.run();
-    EXPECT_EQ(view.caption, u("明天"));
+    EXPECT_EQ(view.caption, u("一点"));
+}
+
+TEST_F(ChimeTickTest, NothingIsRedatedWhileTheDateStaysTheSame) {
+    add("钟", noon + 7 * second);
+    for (const double t : {0.0, 0.4999, -0.5}) { // to 23:59:59.99 and back to 00:00
+        clock.set(dateOf(noon) + 0.5 + t);
+        tick.run();
+    }
+    EXPECT_TRUE(view.redatedAt.empty());
+    EXPECT_EQ(itms[0].time, noon + 7 * second);
+    EXPECT_EQ(tick.day(), dateOf(noon));
+}
+
+struct Rollover {
+    const char* what;
+    TDateTime to; // the first reading on the new day
+};
+
+void PrintTo(const Rollover& r, std::ostream* os) {
+    *os << r.what;
+}
+
+class RolloverTest : public ChimeTickTest, public ::testing::WithParamInterface<Rollover> {};
+
+// Every entry moves by the days between, forward or back, keeps its time of
+// day and its distance from today, and is pending again; the view is told
+// once. An entry due at the new moment fires in that same tick.
+TEST_P(RolloverTest, TheTableMovesToTheNewDayAsAStartThereWouldDateIt) {
+    const TDateTime today = dateOf(noon);
+    const TDateTime to = GetParam().to;
+    const TDateTime days = dateOf(to) - today;
+    const std::vector<TDateTime> times = {today + 8.0 / 24, today + 0.999, today - 2 + 0.25,
+                                          today + 3 + 0.75, to - days - 2 * second};
+    for (const TDateTime t : times) {
+        add("钟", t);
+    }
+    itms.mark(0, true);
+    itms.mark(2, true);
+    const std::size_t firing = times.size() - 1;
+
+    clock.set(to);
+    tick.run();
+
+    EXPECT_EQ(tick.day(), dateOf(to));
+    EXPECT_EQ(view.redatedAt, std::vector<TDateTime>{to});
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        EXPECT_NEAR(itms[i].time, times[i] + days, 1e-9) << i;
+        EXPECT_EQ(itms[i].done, i == firing) << i;
+    }
+    EXPECT_EQ(view.caption, u("钟"));
+    EXPECT_EQ(player.calls.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Days, RolloverTest,
+    ::testing::Values(Rollover{"midnight", dateOf(noon) + 1 + 0.2 * second},
+                      Rollover{"a suspend over three days", dateOf(noon) + 3 + 10.0 / 24},
+                      Rollover{"the clock set back a day", dateOf(noon) - 1 + 0.5}),
+    [](const ::testing::TestParamInfo<Rollover>& p) {
+        std::string name;
+        for (const char* c = p.param.what; *c; ++c) {
+            if (std::isalpha(static_cast<unsigned char>(*c))) {
+                name += *c;
+            }
+        }
+        return name;
+    });
+
+// The local clock of a time zone with daylight-saving time, read at instants
+// of the system clock.
+class ZoneClock final : public Clock {
+public:
+    TDateTime now() const override { return localDateTime({at, 0}); }
+    time_t at = 0;
+};
+
+time_t utc(int year, int month, int day, int hour, int minute, int sec) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = sec;
+    return timegm(&tm);
+}
+
+// An hour lost in spring and one gained in autumn change no date; the
+// midnight after each moves the table by exactly one day, and an entry keeps
+// its local time of day.
+TEST_F(ChimeTickTest, DaylightSavingChangesMoveNothingButMidnightDoes) {
+    const ScopedTz berlin("CET-1CEST,M3.5.0,M10.5.0/3");
+    struct Step {
+        time_t at;
+        int days; // how far the table has moved from the first day
+    };
+    for (const auto& [first, steps] :
+         {std::pair{utc(2026, 3, 29, 0, 59, 59), // 01:59:59 CET, then 03:00:00 CEST
+                    std::vector<Step>{{utc(2026, 3, 29, 1, 0, 0), 0},
+                                      {utc(2026, 3, 29, 21, 59, 59), 0},
+                                      {utc(2026, 3, 29, 22, 0, 0), 1}}},
+          std::pair{utc(2026, 10, 25, 0, 59, 59), // 02:59:59 CEST, then 02:00:00 CET
+                    std::vector<Step>{{utc(2026, 10, 25, 1, 0, 0), 0},
+                                      {utc(2026, 10, 25, 22, 59, 59), 0},
+                                      {utc(2026, 10, 25, 23, 0, 0), 1}}}}) {
+        ItemTable table;
+        ZoneClock zone;
+        zone.at = first;
+        const TDateTime day = dateOf(zone.now());
+        table.replace(table.append(), "t", day + 8.0 / 24, "/a.wav");
+        ChimeTick zoned(table, lastpos, player, zone, view);
+        zoned.setDay(day);
+        zoned.run();
+        for (const Step& s : steps) {
+            zone.at = s.at;
+            zoned.run();
+            EXPECT_EQ(zoned.day(), day + s.days) << s.at;
+            EXPECT_NEAR(table[0].time, day + s.days + 8.0 / 24, 1e-9) << s.at;
+        }
+    }
 }
 
 } // namespace

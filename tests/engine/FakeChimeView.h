@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 // The window as the tick sees it, as plain fields.
 class FakeChimeView final : public ChimeView {
@@ -14,6 +15,7 @@ public:
     void setCaption(const AnsiString& text) override { caption = text; }
     void setStopEnabled(bool enabled) override { stopEnabled = enabled; }
     void setRowImage(std::size_t row, RowImage image) override { images[row] = image; }
+    void tableRedated(TDateTime now) override { redatedAt.push_back(now); }
     void showWindow() override { ++shown; }
     void processPendingEvents() override { ++eventPasses; }
 
@@ -22,6 +24,7 @@ public:
     AnsiString caption = "initial";
     bool stopEnabled = false;
     std::map<std::size_t, RowImage> images;
+    std::vector<TDateTime> redatedAt;
     int shown = 0;
     int eventPasses = 0;
 };
