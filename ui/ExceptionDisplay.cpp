@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <cctype>
+#include <memory>
 
 namespace ExceptionDisplay {
 
@@ -24,12 +25,28 @@ AnsiString boxText(const AnsiString& message) {
     return message + '.';
 }
 
-void show(const std::exception& e) {
+namespace {
+
+QMessageBox* errorBox(const std::exception& e) {
     static const QString title =
         QString::fromStdString(applicationTitle(QApplication::applicationFilePath().toStdString()));
-    QMessageBox box(QMessageBox::Critical, title, fromAnsi(boxText(e.what())), QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.exec();
+    auto* box = new QMessageBox(QMessageBox::Critical, title, fromAnsi(boxText(e.what())),
+                                QMessageBox::Ok, QApplication::activeWindow());
+    box->setWindowModality(Qt::WindowModal);
+    return box;
+}
+
+} // namespace
+
+void show(const std::exception& e) {
+    const std::unique_ptr<QMessageBox> box(errorBox(e));
+    box->exec();
+}
+
+void open(const std::exception& e) {
+    QMessageBox* box = errorBox(e);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 } // namespace ExceptionDisplay

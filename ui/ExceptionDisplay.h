@@ -7,7 +7,8 @@
 
 // The program's one place that shows an error: every handler runs inside
 // `guarded`, and whatever it raises ends that handler and is shown here in a
-// modal error box. Then the program goes on.
+// error box, modal to the window that was active (only that window waits for
+// it; the tray and the timer do not). Then the program goes on.
 namespace ExceptionDisplay {
 
 // The application's title: the executable's file name without its directory
@@ -19,13 +20,25 @@ std::string applicationTitle(const std::string& executablePath);
 // sorts at or below "." byte by byte. An empty message stays empty.
 AnsiString boxText(const AnsiString& message);
 
+// Shows the box and returns once it is closed.
 void show(const std::exception& e);
+// Opens the box and returns at once.
+void open(const std::exception& e);
 
 template <class F> void guarded(F&& handler) {
     try {
         handler();
     } catch (const std::exception& e) {
         show(e);
+    }
+}
+
+// For a handler that must not wait on the box it raised.
+template <class F> void guardedWithoutWaiting(F&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        open(e);
     }
 }
 

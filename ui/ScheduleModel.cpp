@@ -58,6 +58,13 @@ void ScheduleModel::setImage(std::size_t i, RowImage image) {
     emit dataChanged(at, at, {Qt::DecorationRole});
 }
 
+void ScheduleModel::setImages(std::vector<RowImage> images) {
+    rows_ = std::move(images);
+    if (!rows_.empty()) {
+        emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), {Qt::DecorationRole});
+    }
+}
+
 void ScheduleModel::captionChanged(std::size_t i) {
     const QModelIndex at = index(static_cast<int>(i));
     emit dataChanged(at, at, {Qt::DisplayRole});

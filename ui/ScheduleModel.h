@@ -27,6 +27,8 @@ public:
     // Removes row i together with entry i.
     void removeRowAndEntry(std::size_t i);
     void setImage(std::size_t i, RowImage image);
+    // Gives every row its picture anew, one per row.
+    void setImages(std::vector<RowImage> images);
     RowImage image(std::size_t i) const { return rows_[i]; }
     // Entry i's title has changed.
     void captionChanged(std::size_t i);

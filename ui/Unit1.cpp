@@ -54,6 +54,10 @@ TForm1::TForm1(std::string dataDir, std::unique_ptr<MediaPlayer> player, const C
     ExceptionDisplay::guarded([this] { FormCreate(); });
 }
 
+TForm1::~TForm1() {
+    delete PopupMenu2;
+}
+
 void TForm1::buildDesign() {
     setWindowTitle(QStringLiteral("Velmora"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -68,6 +72,7 @@ void TForm1::buildDesign() {
     // reach gets scroll bars.
     auto* scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setFocusPolicy(Qt::NoFocus);
     auto* client = new QWidget;
     client->setFixedSize(356, 418);
     scroller->setWidget(client);
@@ -80,7 +85,8 @@ void TForm1::buildDesign() {
     Label2 = label(client, "时间：", 37, 60);
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
-    DateTimePicker1 = place<TDateTimePicker>(client, 94, 55, 147, 24);
+    DateTimePicker1 = new TDateTimePicker(clock_, client);
+    DateTimePicker1->setGeometry(94, 55, 147, 24);
     Label3 = label(client, "铃声：", 36, 101);
     Edit2 = place<QLineEdit>(client, 93, 99, 226, 20);
     Edit2->setFont(songFont(9));
@@ -93,7 +99,9 @@ void TForm1::buildDesign() {
     N3 = item(PopupMenu1, "标记为已报时");
     N7 = item(PopupMenu1, "标记未报时");
 
-    PopupMenu2 = new QMenu(this);
+    // The tray's menu belongs to no window: a box that the window owns blocks
+    // the window, not the tray.
+    PopupMenu2 = new QMenu;
     N5 = item(PopupMenu2, "设置");
     N4 = item(PopupMenu2, "停止音乐");
     N6 = item(PopupMenu2, "关闭");
@@ -123,9 +131,11 @@ QFileDialog* TForm1::openDialog() {
     if (!OpenDialog1) {
         OpenDialog1 = new QFileDialog(this);
         OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+        OpenDialog1->setOption(QFileDialog::HideNameFilterDetails);
         OpenDialog1->setFileMode(QFileDialog::AnyFile);
         OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
         OpenDialog1->setNameFilter(QStringLiteral("音乐文件 (*.wav *.mp3 *.wma)"));
+        OpenDialog1->setWindowModality(Qt::WindowModal);
     }
     return OpenDialog1;
 }
@@ -134,7 +144,11 @@ void TForm1::bindEvents() {
     const auto on = [this](void (TForm1::*handler)()) {
         return [this, handler] { ExceptionDisplay::guarded([&] { (this->*handler)(); }); };
     };
-    connect(Timer1, &QTimer::timeout, this, on(&TForm1::Timer1Timer));
+    // Qt delivers no timeout of a timer while its own handler runs, so the
+    // tick never waits for a box: a failed firing's error box is opened and
+    // the tick ends, and the next tick comes while the box is open.
+    connect(Timer1, &QTimer::timeout, this,
+            [this] { ExceptionDisplay::guardedWithoutWaiting([this] { Timer1Timer(); }); });
     connect(Button1, &QPushButton::clicked, this, on(&TForm1::Button1Click));
     connect(Button2, &QPushButton::clicked, this, on(&TForm1::Button2Click));
     connect(Button3, &QPushButton::clicked, this, on(&TForm1::Button3Click));
@@ -166,6 +180,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::loaditm() {
+    tick_.setDay(dateOf(now()));
     // Entries read before a failure keep their rows, so row i stays entry i.
     try {
         file_.load(itms.entries());
@@ -177,12 +192,16 @@ void TForm1::loaditm() {
 }
 
 void TForm1::addLoadedRows() {
+    model_.appendRows(rowImages(now()));
+}
+
+std::vector<RowImage> TForm1::rowImages(TDateTime at) const {
     std::vector<RowImage> images;
     images.reserve(itms.size());
     for (std::size_t i = 0; i < itms.size(); ++i) {
-        images.push_back(rowImage(itms[i].time, now()));
+        images.push_back(rowImage(itms[i].time, at));
     }
-    model_.appendRows(images);
+    return images;
 }
 
 void TForm1::additm(const TItm& itm) {
@@ -221,10 +240,17 @@ void TForm1::setRowImage(std::size_t row, RowImage image) {
     model_.setImage(row, image);
 }
 
+void TForm1::tableRedated(TDateTime at) {
+    model_.setImages(rowImages(at));
+    DateTimePicker1->moveToDay(dateOf(at));
+}
+
 void TForm1::showWindow() {
     Show();
 }
 
 void TForm1::processPendingEvents() {
-    QCoreApplication::processEvents();
+    // Clicks and keys wait for the loop: a handler they start may open a box,
+    // and a box opened inside the tick would stop the tick until it closed.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -34,6 +34,7 @@ public:
     // desktop's sound output is used; without a clock, the system's.
     explicit TForm1(std::string dataDir = executableDir(),
                     std::unique_ptr<MediaPlayer> player = nullptr, const Clock* clock = nullptr);
+    ~TForm1() override;
 
     TImageList ImageList1;
     TListView* ListView1;
@@ -93,6 +94,9 @@ public:
     QFileDialog* openDialog();
     // Shows the window where it was, brings it to the front and activates it.
     void Show();
+    // The window has been closed; the program is ending (a close can come
+    // from the tray while the start-up error box is still open).
+    bool wasClosed() const { return closed_; }
 
 signals:
     // The window was closed: the program ends.
@@ -106,6 +110,8 @@ private:
     void buildDesign();
     void bindEvents();
     void addLoadedRows();
+    // Each entry's picture by the row image rule at `now`.
+    std::vector<RowImage> rowImages(TDateTime now) const;
     // Gives the selected row its picture and its entry the announced flag.
     void markSelected(RowImage image, bool done);
     // A minimise request hides the window instead.
@@ -118,6 +124,7 @@ private:
     void setCaption(const AnsiString& caption) override;
     void setStopEnabled(bool enabled) override;
     void setRowImage(std::size_t row, RowImage image) override;
+    void tableRedated(TDateTime now) override;
     void showWindow() override;
     void processPendingEvents() override;
 
@@ -125,4 +132,5 @@ private:
     ScheduleFile file_;
     ScheduleModel model_;
     ChimeTick tick_;
+    bool closed_ = false;
 };

@@ -10,8 +10,14 @@ void TForm1::Button2Click() {
         infobox(ansi::fromUtf8("请输入完整信息"));
         return;
     }
-    const AnsiString title = toAnsi(Edit1->text());
+    // A title too long for its field loses whole characters from its end; a
+    // path that long would name another file, so it is not saved at all.
+    const AnsiString title(ansi::cut(toAnsi(Edit1->text()), decltype(TItm::title)::capacity));
     const AnsiString ring = toAnsi(Edit2->text());
+    if (ring.size() > decltype(TItm::ring)::capacity) {
+        infobox(ansi::fromUtf8("铃声文件的路径太长（最多 255 字节）"));
+        return;
+    }
     const TDateTime time = DateTimePicker1->dateTime();
     // A modify save whose row has gone (no row selected, or the row deleted)
     // keeps what was typed as a new entry.
@@ -72,6 +78,9 @@ void TForm1::N2Click() {
         return;
     }
     model_.removeRowAndEntry(static_cast<std::size_t>(curidx));
+    // The entry being modified may be gone, and `curidx` now names its
+    // neighbour: the next save adds the editor's contents as a new entry.
+    isnew = true;
     sv();
 }
 

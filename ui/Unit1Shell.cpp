@@ -29,6 +29,11 @@ void TForm1::N5Click() {
 }
 
 void TForm1::Button3Click() {
+    // Without a tray nothing could bring a hidden window back.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        showMinimized();
+        return;
+    }
     hide();
 }
 
@@ -69,5 +74,6 @@ void TForm1::syscmd() {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
+    closed_ = true;
     emit closed();
 }

@@ -14,12 +14,14 @@ const QString caption = QStringLiteral("提示");
 void infobox(const AnsiString& text) {
     QMessageBox box(QMessageBox::Information, caption, fromAnsi(text), QMessageBox::Ok,
                     QApplication::activeWindow());
+    box.setWindowModality(Qt::WindowModal);
     box.exec();
 }
 
 bool yesnobox(const AnsiString& text) {
     QMessageBox box(QMessageBox::Question, caption, fromAnsi(text),
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setWindowModality(Qt::WindowModal);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

@@ -3,8 +3,8 @@
 #include "AnsiText.h"
 
 // The program's two notice boxes, captioned "提示" and owned by whichever
-// window is active at the moment of the call. Both are modal; the clock and
-// the tray keep running while one is open.
+// window is active at the moment of the call. Both are modal to that window
+// alone: the clock and the tray keep running while one is open.
 
 // Tells the user something; returns when the box is closed.
 void infobox(const AnsiString& text);

@@ -1,5 +1,6 @@
 #include "SongFont.h"
 #include "ToolkitSettings.h"
+#include "ToolkitTranslations.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -9,8 +10,12 @@ int main(int argc, char* argv[]) {
     app.setQuitOnLastWindowClosed(false);
     useSongFont();
     keepNoToolkitSettings();
+    useChineseToolkitTexts();
 
     TForm1 Form1;
+    if (Form1.wasClosed()) {
+        return 0;
+    }
     QObject::connect(&Form1, &TForm1::closed, &app, &QApplication::quit);
     // Windows hands a program a show command for its first window; this
     // platform has none, so the window keeps its designed state. It starts

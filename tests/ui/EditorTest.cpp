@@ -55,11 +55,15 @@ protected:
     }
 };
 
+const std::string path256 = "/" + std::string(255, 'p');
+const std::string path300 = "/a" + repeat("铃", 149);
+
 struct Incomplete {
     const char* name;
     const char* title;
     const char* ring;
     bool modifying; // in modify mode over a saved schedule, else in add mode with none
+    const char* says = "请输入完整信息";
 };
 
 class CompletenessTest : public EditorTest, public ::testing::WithParamInterface<Incomplete> {};
@@ -87,7 +91,7 @@ TEST_P(CompletenessTest, AnEmptyTitleOrPathShowsOneBoxAndChangesNothing) {
 
     ASSERT_EQ(boxes.seen().size(), 1u);
     EXPECT_EQ(boxes.seen()[0].title, "提示");
-    EXPECT_EQ(boxes.seen()[0].text, "请输入完整信息");
+    EXPECT_EQ(boxes.seen()[0].text, QString::fromUtf8(c.says));
     EXPECT_EQ(boxes.seen()[0].icon, QMessageBox::Information);
     EXPECT_EQ(std::filesystem::exists(bsdat()), existed);
     if (existed) {
@@ -109,7 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Incomplete{"PathEmptyAdding", "喝水", "", false},
                       Incomplete{"BothEmptyModifying", "", "", true},
                       Incomplete{"TitleEmptyModifying", "", "/tones/bell.wav", true},
-                      Incomplete{"PathEmptyModifying", "喝水", "", true}),
+                      Incomplete{"PathEmptyModifying", "喝水", "", true},
+                      // A path cut to its field would name another file.
+                      Incomplete{"PathOf256BytesAdding", "喝水", path256.c_str(), false,
+                                 "铃声文件的路径太长（最多 255 字节）"},
+                      Incomplete{"PathOf300BytesModifying", "喝水", path300.c_str(), true,
+                                 "铃声文件的路径太长（最多 255 字节）"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(EditorTest, BlanksCountAsFilled) {
@@ -135,7 +144,7 @@ struct Cut {
 class CutTest : public EditorTest,
                 public ::testing::WithParamInterface<std::tuple<Cut, bool /*modifying*/>> {};
 
-TEST_P(CutTest, TextsAreCutToTheirFieldsInBytes) {
+TEST_P(CutTest, TitlesLoseWholeCharactersAndTextsThatFitAreKept) {
     const auto& [c, modifying] = GetParam();
     if (modifying) {
         writeSchedule({{"旧的", at(8, 0), "/old/tone.wav"}});
@@ -160,7 +169,7 @@ TEST_P(CutTest, TextsAreCutToTheirFieldsInBytes) {
 }
 
 const std::string letterAnd25 = "a" + repeat("钟", 25);
-const std::string path300 = "/a" + repeat("铃", 149);
+const std::string path255 = "/a" + repeat("铃", 126) + "p";
 
 INSTANTIATE_TEST_SUITE_P(
     Editor, CutTest,
@@ -169,13 +178,12 @@ INSTANTIATE_TEST_SUITE_P(
                               std::string(50, 't'), "/tones/bell.wav"},
                           Cut{"TwentyFiveCharactersFitExactly", repeat("钟", 25), "/tones/bell.wav",
                               repeat(Zhong, 25), "/tones/bell.wav"},
-                          Cut{"LetterAndTwentyFiveCharactersKeepALoneLeadByte", letterAnd25,
-                              "/tones/bell.wav", "a" + repeat(Zhong, 24) + Zhong.substr(0, 1),
-                              "/tones/bell.wav"},
-                          Cut{"ThreeHundredBytePath", "长路径", "/" + std::string(299, 'p'),
-                              LongPathTitle, "/" + std::string(254, 'p')},
-                          Cut{"PathCutInsideACharacter", "长路径", path300, LongPathTitle,
-                              "/a" + repeat(Ling, 126) + Ling.substr(0, 1)}),
+                          Cut{"LetterAndTwentyFiveCharactersDropTheLast", letterAnd25,
+                              "/tones/bell.wav", "a" + repeat(Zhong, 24), "/tones/bell.wav"},
+                          Cut{"FourByteCharacterAcrossTheEnd", std::string(48, 't') + "😀",
+                              "/tones/bell.wav", std::string(48, 't'), "/tones/bell.wav"},
+                          Cut{"PathOf255BytesFits", "长路径", path255, LongPathTitle,
+                              "/a" + repeat(Ling, 126) + "p"}),
         ::testing::Bool()),
     [](const auto& p) {
         return std::string(std::get<0>(p.param).name) +
@@ -365,7 +373,7 @@ TEST_P(LostRowTest, AModifySaveWithoutItsRowAddsANewEntry) {
     modifyRow(2);
     lose();
     ASSERT_EQ(form->curidx, GetParam() == Loss::RowDeleted ? 2 : -1);
-    ASSERT_FALSE(form->isnew);
+    ASSERT_EQ(form->isnew, GetParam() == Loss::RowDeleted);
     const std::vector<std::string> before = images();
 
     type("补", "/tones/extra.wav");
@@ -402,6 +410,35 @@ INSTANTIATE_TEST_SUITE_P(Editor, LostRowTest,
                              }
                              return "";
                          });
+
+// "修改" on a middle entry, then a carried-out "删除": `curidx` now names the
+// entry that followed, and the editor adds instead of overwriting it. A
+// deletion that is not carried out leaves modify mode alone.
+TEST_F(EditorTest, DeletingTheEntryBeingModifiedLeavesItsNeighbourAlone) {
+    writeSchedule({{"甲", at(8, 0)}, {"乙", at(9, 0)}, {"丙", at(10, 0)}});
+    start();
+    modifyRow(1);
+    {
+        ModalAnswerer no({QMessageBox::No});
+        form->ListView1->setItemIndex(1);
+        form->N2->trigger();
+    }
+    EXPECT_FALSE(form->isnew);
+    deleteRow(1);
+    EXPECT_EQ(form->curidx, 1);
+    EXPECT_TRUE(form->isnew);
+    const std::string neighbour = imageOf(form->itms[1]);
+
+    type("乙改", "/tones/b.wav");
+    save();
+
+    ASSERT_EQ(form->itms.size(), 3u);
+    EXPECT_EQ(imageOf(form->itms[1]), neighbour);
+    EXPECT_EQ(storedTitles(bsdat()),
+              (std::vector<std::string>{ansi::fromUtf8("甲"), ansi::fromUtf8("丙"),
+                                        ansi::fromUtf8("乙改")}));
+    EXPECT_EQ(form->curidx, 2);
+}
 
 class FailingSaveTest : public EditorTest, public ::testing::WithParamInterface<bool> {};
 

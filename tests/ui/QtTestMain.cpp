@@ -1,5 +1,6 @@
 #include "SongFont.h"
 #include "ToolkitSettings.h"
+#include "ToolkitTranslations.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     useSongFont();
     keepNoToolkitSettings();
+    useChineseToolkitTexts();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
