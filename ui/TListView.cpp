@@ -1,5 +1,6 @@
 #include "TListView.h"
 
+#include "RowDelegate.h"
 #include "TImageList.h"
 
 #include <QMouseEvent>
@@ -21,6 +22,7 @@ TListView::TListView(QWidget* parent) : QListView(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    setItemDelegate(new RowDelegate(this));
 }
 
 void TListView::initViewItemOption(QStyleOptionViewItem* option) const {
@@ -43,6 +45,16 @@ void TListView::setItemIndex(int row) {
         return;
     }
     setCurrentIndex(model()->index(row, 0));
+}
+
+void TListView::focusInEvent(QFocusEvent* event) {
+    QListView::focusInEvent(event);
+    viewport()->update();
+}
+
+void TListView::focusOutEvent(QFocusEvent* event) {
+    QListView::focusOutEvent(event);
+    viewport()->update();
 }
 
 void TListView::mousePressEvent(QMouseEvent* event) {

@@ -3,7 +3,8 @@
 #include <QListView>
 
 // The list of entries as large icons with their captions centred below.
-// Rows stay where the grid puts them; one row at a time can be selected.
+// Rows stay where the grid puts them; one row at a time can be selected,
+// and the selection shows only while the list has the focus.
 class TListView : public QListView {
     Q_OBJECT
 public:
@@ -20,6 +21,9 @@ signals:
 
 protected:
     void initViewItemOption(QStyleOptionViewItem* option) const override;
+    // The selection is drawn only while the list has the focus.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 };

@@ -3,12 +3,16 @@
 #include "FormFixture.h"
 #include "ModalAnswerer.h"
 #include "SpinUntil.h"
+#include "StoredRecords.h"
 #include "Unprivileged.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <cmath>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -80,6 +84,10 @@ TEST_F(FormTest, TextsMenusAndChooserAreTheDesignedOnes) {
 
     EXPECT_EQ(f.OpenDialog1, nullptr); // made on first use
     EXPECT_EQ(f.openDialog()->nameFilters(), QStringList({"音乐文件 (*.wav *.mp3 *.wma)"}));
+    auto* types = f.openDialog()->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types->count(), 1);
+    EXPECT_EQ(types->itemText(0), "音乐文件");
     EXPECT_EQ(f.openDialog()->fileMode(), QFileDialog::AnyFile);
     EXPECT_EQ(f.openDialog(), f.OpenDialog1);
 }
@@ -97,22 +105,81 @@ TEST_F(FormTest, WindowStaysOnTopWithoutMaximiseAndNoButtonIsDefault) {
     EXPECT_TRUE(f.Timer1->isActive());
 }
 
-TEST_F(FormTest, TabOrderRunsFromTheListThroughTheEditorAndFocusStartsInTheList) {
+// Tab and Shift+Tab from every control of the cycle visit each control once,
+// in order, and come back after seven stops: the time picker is one stop and
+// nothing invisible takes one.
+TEST_F(FormTest, TheTabCycleRunsThroughTheSevenControlsBothWays) {
     TForm1& f = start();
+    showForm();
+    f.activateWindow();
+    spinUntil([&] { return QApplication::activeWindow() == &f; });
+    EXPECT_EQ(QApplication::focusWidget(), f.ListView1);
+
     const std::vector<QWidget*> cycle{f.ListView1, f.Edit1,   f.DateTimePicker1, f.Edit2,
                                       f.Button1,   f.Button2, f.Button3};
-    std::vector<QWidget*> seen;
-    for (QWidget* w = f.ListView1->nextInFocusChain(); seen.size() < cycle.size() - 1;
-         w = w->nextInFocusChain()) {
-        if (std::find(cycle.begin(), cycle.end(), w) != cycle.end()) {
-            seen.push_back(w);
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent down(QEvent::KeyPress, key, mods);
+        QCoreApplication::sendEvent(QApplication::focusWidget(), &down);
+    };
+    const int n = static_cast<int>(cycle.size());
+    for (int from = 0; from < n; ++from) {
+        for (const bool back : {false, true}) {
+            cycle[from]->setFocus(Qt::OtherFocusReason);
+            std::vector<QWidget*> stops;
+            for (int k = 0; k < n; ++k) {
+                press(back ? Qt::Key_Backtab : Qt::Key_Tab,
+                      back ? Qt::ShiftModifier : Qt::NoModifier);
+                stops.push_back(QApplication::focusWidget());
+            }
+            std::vector<QWidget*> expected;
+            for (int k = 1; k <= n; ++k) {
+                expected.push_back(cycle[((from + (back ? -k : k)) % n + n) % n]);
+            }
+            EXPECT_EQ(stops, expected) << "from " << from << (back ? " backwards" : "");
         }
     }
-    EXPECT_EQ(seen, std::vector<QWidget*>(cycle.begin() + 1, cycle.end()));
 
-    f.Show();
+    // Inside the picker the arrow keys move between its fields.
+    f.DateTimePicker1->setFocus(Qt::OtherFocusReason);
+    f.DateTimePicker1->setCurrentSection(QDateTimeEdit::HourSection);
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), f.DateTimePicker1);
+    EXPECT_EQ(f.DateTimePicker1->currentSection(), QDateTimeEdit::MinuteSection);
+}
+
+// The list's picture with row 0 selected and the focus elsewhere is the same
+// as with nothing selected; with the focus in the list the selection shows.
+TEST_F(FormTest, TheListDrawsNoSelectionWithoutTheFocus) {
+    writeSchedule({{"早", at(8, 0)}, {"晚", at(20, 0)}});
+    TForm1& f = start();
+    showForm();
+    f.activateWindow();
+    spinUntil([&] { return QApplication::activeWindow() == &f; });
+    const auto picture = [&] { return f.ListView1->viewport()->grab().toImage(); };
+
+    f.Edit1->setFocus(Qt::OtherFocusReason);
+    f.ListView1->setItemIndex(-1);
+    const QImage plain = picture();
+    f.ListView1->setItemIndex(0);
+    EXPECT_EQ(picture(), plain);
+
+    f.ListView1->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(f.ListView1->hasFocus());
+    EXPECT_NE(picture(), plain);
+}
+
+// A minimise request, or "隐  藏", with no tray to come back from minimises
+// the window instead of hiding it.
+TEST_F(FormTest, WithoutATrayHideMinimises) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    TForm1& f = start();
+    showForm();
+    f.Button3->click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), f.ListView1);
+    EXPECT_TRUE(f.isMinimized());
+    EXPECT_TRUE(f.isVisible());
 }
 
 TEST_F(FormTest, TextsAreSetInASongFace) {
@@ -213,6 +280,63 @@ TEST_F(FormTest, AFailingFiringShowsTheErrorAndTheProgramGoesOn) {
     spinUntil([&] { return f.itms[1].done; });
     EXPECT_TRUE(f.itms[1].done);
     EXPECT_EQ(f.windowTitle(), "好铃");
+}
+
+// Left running past midnight, the window shows what a start on the new day
+// would: every entry moved on a day and pending, each row's picture by the
+// rule, the editor's time on the new day. Nothing is written until a save,
+// which then stores today's entries as times of day.
+TEST_F(FormTest, TheTableMovesToTheNewDayAtMidnight) {
+    writeSchedule({{"早", at(8, 0)}, {"晚", at(23, 59, 58)}, {"后天", at(9, 0) + 2}});
+    const std::string stored = readBytes(bsdat());
+    TForm1& f = start();
+    f.DateTimePicker1->setTime(QTime(14, 30, 5));
+    f.ListView1->setItemIndex(1);
+    f.N3->trigger();
+    EXPECT_EQ(image(0), ImagePast);
+
+    clock.set(at(0, 0, 1) + 1);
+    f.Timer1Timer();
+
+    EXPECT_EQ(panel(0), "00:00:01");
+    const std::vector<TDateTime> moved{at(8, 0) + 1, at(23, 59, 58) + 1, at(9, 0) + 3};
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+        EXPECT_NEAR(f.itms[i].time, moved[i], 1e-9) << i;
+        EXPECT_FALSE(f.itms[i].done) << i;
+        EXPECT_EQ(image(static_cast<int>(i)), ImagePending) << i;
+    }
+    EXPECT_NEAR(f.DateTimePicker1->dateTime(), encodeDateTime({2026, 12, 16, 14, 30, 5}), 1e-9);
+    EXPECT_EQ(f.DateTimePicker1->time(), QTime(14, 30, 5));
+    EXPECT_EQ(readBytes(bsdat()), stored);
+
+    f.Edit1->setText("新");
+    f.Edit2->setText("/tones/new.wav");
+    f.Button2->click();
+    const std::vector<StoredRecord> file = storedRecords(bsdat());
+    ASSERT_EQ(file.size(), 4u);
+    EXPECT_NEAR(file[0].stored, 8.0 / 24, 1e-9);
+    EXPECT_NEAR(file[1].stored, (23 * 3600 + 59 * 60 + 58) / SecsPerDay, 1e-9);
+    EXPECT_NEAR(file[2].stored, 2 + 9.0 / 24, 1e-9);
+    EXPECT_NEAR(file[3].stored, (14 * 3600 + 30 * 60 + 5) / SecsPerDay, 1e-9);
+}
+
+// A stored time that the picker cannot show is replaced by today at
+// 00:00:00 when "修改" loads it, so the time the user sets is what is saved.
+TEST_F(FormTest, AnEntryWhoseTimeThePickerCannotShowIsEditedFromTodayAtMidnight) {
+    for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e308, -1e308}) {
+        writeSchedule({{"坏", bad}});
+        TForm1& f = start();
+        f.ListView1->setItemIndex(0);
+        f.N1->trigger();
+        EXPECT_EQ(f.DateTimePicker1->time(), QTime(0, 0)) << bad;
+        EXPECT_DOUBLE_EQ(f.DateTimePicker1->dateTime(), dateOf(clock.now())) << bad;
+
+        f.DateTimePicker1->setTime(QTime(14, 30));
+        f.Button2->click();
+        ASSERT_EQ(storedRecords(bsdat()).size(), 1u);
+        EXPECT_NEAR(storedRecords(bsdat())[0].stored, 14.5 / 24, 1e-9) << bad;
+        EXPECT_NEAR(f.itms[0].time, at(14, 30), 1e-9) << bad;
+    }
 }
 
 TEST_F(FormTest, ClosingEndsTheProgramAndWritesNothing) {

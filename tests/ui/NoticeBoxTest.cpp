@@ -3,7 +3,9 @@
 #include "SpinUntil.h"
 #include "korbDialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -90,6 +92,27 @@ TEST_P(NoticeBoxTest, TimersKeepFiringWhileTheBoxIsOpen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, NoticeBoxTest, ::testing::Values(info, question), kindName);
+
+// The toolkit's own button texts are Chinese too, whatever the locale.
+TEST(ToolkitTextsTest, TheButtonsAndTheFileChooserSpeakChinese) {
+    QStringList buttons;
+    ModalAnswerer boxes({}, [&](QMessageBox* box) {
+        for (QAbstractButton* b : box->buttons()) {
+            buttons << b->text();
+        }
+    });
+    infobox(ansi::fromUtf8("请输入完整信息"));
+    yesnobox(ansi::fromUtf8("真的要删除？"));
+    buttons.sort();
+    QStringList expected{"确定", "是(&Y)", "否(&N)"};
+    expected.sort();
+    EXPECT_EQ(buttons, expected);
+
+    QFileDialog chooser;
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    EXPECT_EQ(chooser.labelText(QFileDialog::LookIn), "查找范围：");
+    EXPECT_EQ(chooser.labelText(QFileDialog::Reject), "取消");
+}
 
 TEST(YesNoBoxTest, YesIsTheDefaultButton) {
     ModalAnswerer boxes({});
