@@ -21,7 +21,7 @@ constexpr std::chrono::seconds openTimeout{5};
 constexpr GstClockTime playStartTimeout = 500 * GST_MSECOND;
 
 [[noreturn]] void fail(const std::string& utf8) {
-    throw EMCIDeviceError(ansi::fromUtf8(utf8));
+    throw EMCIDeviceError::fromUtf8(utf8);
 }
 
 std::string describe(const Error& error) {
@@ -119,32 +119,24 @@ GstMediaPlayer::GstMediaPlayer(std::string audioSink) : audioSink_(std::move(aud
 void GstMediaPlayer::Open() {
     Close();
     // Stored names are ANSI text; Linux file names are UTF-8.
-    const std::string path = ansi::toUtf8(FileName);
-    if (const auto problem = GstOpenError::checkPath(path)) {
-        fail(*problem);
-    }
+    auto file = std::make_unique<RingFile>(ansi::toUtf8(FileName));
     startGStreamer();
-    Pipeline pipeline = createPipeline(path);
+    Pipeline pipeline = createPipeline(file->uri());
     waitUntilPrerolled(pipeline.get());
+    file_ = std::move(file);
     pipeline_ = std::move(pipeline);
 }
 
-GstMediaPlayer::Pipeline GstMediaPlayer::createPipeline(const std::string& path) const {
+GstMediaPlayer::Pipeline GstMediaPlayer::createPipeline(const std::string& uri) const {
     GstElement* playbin = gst_element_factory_make("playbin", nullptr);
     if (!playbin) {
         fail("缺少 GStreamer 播放组件 playbin");
     }
     Pipeline pipeline(static_cast<GstElement*>(gst_object_ref_sink(playbin)));
-    GError* raw = nullptr;
-    const GstUnique<gchar, g_free> uri(gst_filename_to_uri(path.c_str(), &raw));
-    const Error uriError(raw);
-    if (!uri) {
-        fail("无效的文件名：" + describe(uriError));
-    }
-    g_object_set(playbin, "uri", uri.get(), nullptr);
+    g_object_set(playbin, "uri", uri.c_str(), nullptr);
     gst_util_set_object_arg(G_OBJECT(playbin), "flags", "audio+soft-volume");
     if (!audioSink_.empty()) {
-        raw = nullptr;
+        GError* raw = nullptr;
         GstElement* sink = gst_parse_bin_from_description(audioSink_.c_str(), TRUE, &raw);
         const Error sinkError(raw);
         if (!sink || sinkError) {
@@ -170,6 +162,7 @@ void GstMediaPlayer::Play() {
 
 void GstMediaPlayer::Close() noexcept {
     pipeline_.reset();
+    file_.reset();
     ended_ = false;
     position_ = 0;
 }

@@ -9,7 +9,11 @@
 
 namespace {
 
+using Error = GstUnique<GError, g_error_free>;
+
 const std::string notFound = "找不到指定的文件";
+const std::string unreadable = "无法读取声音文件";
+const std::string noOutput = "无法打开声音输出设备";
 const std::string unknownCode = "未知的错误代号";
 
 std::string resourceMessage(int code) {
@@ -19,13 +23,13 @@ std::string resourceMessage(int code) {
     case GST_RESOURCE_ERROR_OPEN_READ:
     case GST_RESOURCE_ERROR_READ:
     case GST_RESOURCE_ERROR_SEEK:
-        return "无法读取声音文件";
+        return unreadable;
     case GST_RESOURCE_ERROR_OPEN_WRITE:
     case GST_RESOURCE_ERROR_OPEN_READ_WRITE:
     case GST_RESOURCE_ERROR_WRITE:
     case GST_RESOURCE_ERROR_BUSY:
     case GST_RESOURCE_ERROR_FAILED:
-        return "无法打开声音输出设备";
+        return noOutput;
     default:
         return unknownCode;
     }
@@ -46,21 +50,27 @@ std::string streamMessage(int code) {
 
 } // namespace
 
-std::optional<std::string> GstOpenError::checkPath(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            return notFound;
+std::string GstOpenError::openFailure(int error) {
+    return error == ENOENT || error == ENOTDIR ? notFound : unreadable;
+}
+
+std::optional<std::string> GstOpenError::checkFile(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) {
+        if (st.st_size == 0) {
+            return "声音文件是空的";
         }
         return std::nullopt;
     }
     if (S_ISDIR(st.st_mode)) {
         return "指定的路径是一个目录，不是声音文件";
     }
-    if (S_ISREG(st.st_mode) && st.st_size == 0) {
-        return "声音文件是空的";
+    if (S_ISFIFO(st.st_mode)) {
+        return "指定的路径是一个命名管道，不是声音文件";
     }
-    return std::nullopt;
+    if (S_ISSOCK(st.st_mode)) {
+        return "指定的路径是一个套接字，不是声音文件";
+    }
+    return "指定的路径是一个设备，不是声音文件";
 }
 
 void GstOpenError::note(GstMessage* message) {
@@ -76,7 +86,7 @@ void GstOpenError::note(GstMessage* message) {
     }
     GError* raw = nullptr;
     gst_message_parse_error(message, &raw, nullptr);
-    const GstUnique<GError, g_error_free> error(raw);
+    const Error error(raw);
     failed_ = true;
     if (error) {
         domain_ = error->domain;

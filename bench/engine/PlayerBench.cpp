@@ -6,9 +6,11 @@
 #include <gst/gst.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <malloc.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -119,5 +121,26 @@ BENCHMARK_CAPTURE(BM_Open, wav_automatic_output, "wav", "")
 BENCHMARK_CAPTURE(BM_Open, mp3_automatic_output, "mp3", "")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// An Open refused before GStreamer is asked: a FIFO named as the ring file.
+void BM_OpenRefusesAFifo(benchmark::State& state) {
+    const std::filesystem::path fifo = sounds().dir() / "管道.wav";
+    if (mkfifo(fifo.c_str(), 0644) != 0) {
+        state.SkipWithError("cannot make a FIFO");
+        return;
+    }
+    GstMediaPlayer player("fakesink sync=true");
+    player.FileName = ansi::fromUtf8(fifo.string());
+    for (auto _ : state) {
+        try {
+            player.Open();
+            state.SkipWithError("Open took the FIFO");
+            break;
+        } catch (const EMCIDeviceError&) {
+        }
+    }
+    std::filesystem::remove(fifo);
+}
+BENCHMARK(BM_OpenRefusesAFifo)->Unit(benchmark::kMicrosecond);
 
 } // namespace
