@@ -19,7 +19,9 @@ typedef struct _GstElement GstElement;
 class GstMediaPlayer final : public MediaPlayer {
 public:
     // audioSink: a GStreamer description of the audio output, such as
-    // "fakesink sync=true"; empty for the desktop's automatic choice.
+    // "fakesink sync=true", used as given; empty for the desktop's automatic
+    // choice, which must find a real device: Open fails rather than play
+    // into a fake output that nobody hears.
     explicit GstMediaPlayer(std::string audioSink = {});
     // Closes any open device.
     ~GstMediaPlayer() override = default;
@@ -38,7 +40,7 @@ private:
     };
     using Pipeline = std::unique_ptr<GstElement, PipelineDeleter>;
 
-    Pipeline createPipeline(const std::string& uri) const;
+    static Pipeline createPipeline(const std::string& uri, GstElement* output);
     bool endedOnBus() const;
 
     std::string audioSink_;

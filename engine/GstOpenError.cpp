@@ -81,6 +81,10 @@ void GstOpenError::note(GstMessage* message) {
         }
         return;
     }
+    if (message->type == GST_MESSAGE_WARNING) {
+        noteWarning(message);
+        return;
+    }
     if (failed_ || message->type != GST_MESSAGE_ERROR) {
         return;
     }
@@ -112,4 +116,21 @@ std::string GstOpenError::message() const {
         return streamMessage(code_);
     }
     return unknownCode;
+}
+
+std::string GstOpenError::outputMessage() const {
+    return noOutput + "：" + (outputWarning_.empty() ? "没有可用的声音输出" : outputWarning_);
+}
+
+void GstOpenError::noteWarning(GstMessage* message) {
+    if (!output_ || !outputWarning_.empty() ||
+        !gst_object_has_as_ancestor(GST_MESSAGE_SRC(message), GST_OBJECT(output_))) {
+        return;
+    }
+    GError* raw = nullptr;
+    gst_message_parse_warning(message, &raw, nullptr);
+    const Error warning(raw);
+    if (warning && warning->message) {
+        outputWarning_ = warning->message;
+    }
 }
