@@ -12,6 +12,7 @@
 
 namespace {
 
+using Object = GstUnique<GstElement, gst_object_unref>;
 using Bus = GstUnique<GstBus, gst_object_unref>;
 using Message = GstUnique<GstMessage, gst_message_unref>;
 using Error = GstUnique<GError, g_error_free>;
@@ -21,7 +22,7 @@ constexpr std::chrono::seconds openTimeout{5};
 constexpr GstClockTime playStartTimeout = 500 * GST_MSECOND;
 
 [[noreturn]] void fail(const std::string& utf8) {
-    throw EMCIDeviceError(ansi::fromUtf8(utf8));
+    throw EMCIDeviceError::fromUtf8(utf8);
 }
 
 std::string describe(const Error& error) {
@@ -65,20 +66,22 @@ std::int32_t toMilliseconds(gint64 nanoseconds) {
                                                          : static_cast<std::int32_t>(ms);
 }
 
+// The bus messages that tell why an Open fails.
+constexpr auto noted =
+    static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_WARNING | GST_MESSAGE_ELEMENT);
+
 // Notes every message waiting on the bus, without waiting for more.
 void noteWaiting(GstBus* bus, GstOpenError& error) {
-    while (Message message{gst_bus_pop_filtered(
-        bus, static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ELEMENT))}) {
+    while (Message message{gst_bus_pop_filtered(bus, noted)}) {
         error.note(message.get());
     }
 }
 
-// Waits until the pipeline has gone to PAUSED with its first data ready, or
-// raises the reason why it did not.
-void waitUntilPrerolled(GstElement* pipeline) {
+// Waits until the pipeline has gone to PAUSED with its first data ready,
+// noting what its bus says meanwhile, or raises the reason why it did not.
+void waitUntilPrerolled(GstElement* pipeline, GstOpenError& error) {
     const GstStateChangeReturn started = gst_element_set_state(pipeline, GST_STATE_PAUSED);
     const Bus bus(gst_element_get_bus(pipeline));
-    GstOpenError error;
     if (started == GST_STATE_CHANGE_FAILURE) {
         noteWaiting(bus.get(), error);
         fail(error.message());
@@ -87,8 +90,7 @@ void waitUntilPrerolled(GstElement* pipeline) {
         return;
     }
     const auto deadline = std::chrono::steady_clock::now() + openTimeout;
-    const auto wanted = static_cast<GstMessageType>(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR |
-                                                    GST_MESSAGE_ELEMENT);
+    const auto wanted = static_cast<GstMessageType>(GST_MESSAGE_ASYNC_DONE | noted);
     while (!error.failed()) {
         const auto left = deadline - std::chrono::steady_clock::now();
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
@@ -107,6 +109,43 @@ void waitUntilPrerolled(GstElement* pipeline) {
     fail(error.message());
 }
 
+// The audio output as described, such as "fakesink sync=true".
+Object describedOutput(const std::string& description) {
+    GError* raw = nullptr;
+    GstElement* sink = gst_parse_bin_from_description(description.c_str(), TRUE, &raw);
+    const Error error(raw);
+    Object output(sink ? static_cast<GstElement*>(gst_object_ref_sink(sink)) : nullptr);
+    if (!output || error) {
+        fail("无法创建声音输出：" + describe(error));
+    }
+    return output;
+}
+
+// The desktop's automatic audio output: autoaudiosink, which opens the
+// first device that works as it is readied.
+Object automaticOutput() {
+    GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
+    if (!sink) {
+        fail("缺少 GStreamer 播放组件 autoaudiosink");
+    }
+    return Object(static_cast<GstElement*>(gst_object_ref_sink(sink)));
+}
+
+// Whether the automatic output has a real device. When no device opens,
+// autoaudiosink plays into a fake sink, which nobody hears, and says so only
+// in a warning.
+bool hasRealDevice(GstElement* output) {
+    std::string kind;
+    GST_OBJECT_LOCK(output);
+    for (GList* kid = GST_BIN_CHILDREN(GST_BIN(output)); kid && kind.empty(); kid = kid->next) {
+        if (GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(kid->data))) {
+            kind = GST_OBJECT_NAME(factory);
+        }
+    }
+    GST_OBJECT_UNLOCK(output);
+    return !kind.empty() && kind.rfind("fake", 0) != 0;
+}
+
 } // namespace
 
 void GstMediaPlayer::PipelineDeleter::operator()(GstElement* pipeline) const noexcept {
@@ -119,42 +158,29 @@ GstMediaPlayer::GstMediaPlayer(std::string audioSink) : audioSink_(std::move(aud
 void GstMediaPlayer::Open() {
     Close();
     // Stored names are ANSI text; Linux file names are UTF-8.
-    const std::string path = ansi::toUtf8(FileName);
-    if (const auto problem = GstOpenError::checkPath(path)) {
-        fail(*problem);
-    }
+    auto file = std::make_unique<RingFile>(ansi::toUtf8(FileName));
     startGStreamer();
-    Pipeline pipeline = createPipeline(path);
-    waitUntilPrerolled(pipeline.get());
+    const bool automatic = audioSink_.empty();
+    const Object output = automatic ? automaticOutput() : describedOutput(audioSink_);
+    Pipeline pipeline = createPipeline(file->uri(), output.get());
+    GstOpenError error(automatic ? output.get() : nullptr);
+    waitUntilPrerolled(pipeline.get(), error);
+    if (automatic && !hasRealDevice(output.get())) {
+        fail(error.outputMessage());
+    }
+    file_ = std::move(file);
     pipeline_ = std::move(pipeline);
 }
 
-GstMediaPlayer::Pipeline GstMediaPlayer::createPipeline(const std::string& path) const {
+GstMediaPlayer::Pipeline GstMediaPlayer::createPipeline(const std::string& uri,
+                                                        GstElement* output) {
     GstElement* playbin = gst_element_factory_make("playbin", nullptr);
     if (!playbin) {
         fail("缺少 GStreamer 播放组件 playbin");
     }
     Pipeline pipeline(static_cast<GstElement*>(gst_object_ref_sink(playbin)));
-    GError* raw = nullptr;
-    const GstUnique<gchar, g_free> uri(gst_filename_to_uri(path.c_str(), &raw));
-    const Error uriError(raw);
-    if (!uri) {
-        fail("无效的文件名：" + describe(uriError));
-    }
-    g_object_set(playbin, "uri", uri.get(), nullptr);
+    g_object_set(playbin, "uri", uri.c_str(), "audio-sink", output, nullptr);
     gst_util_set_object_arg(G_OBJECT(playbin), "flags", "audio+soft-volume");
-    if (!audioSink_.empty()) {
-        raw = nullptr;
-        GstElement* sink = gst_parse_bin_from_description(audioSink_.c_str(), TRUE, &raw);
-        const Error sinkError(raw);
-        if (!sink || sinkError) {
-            if (sink) {
-                gst_object_unref(gst_object_ref_sink(sink));
-            }
-            fail("无法创建声音输出：" + describe(sinkError));
-        }
-        g_object_set(playbin, "audio-sink", sink, nullptr);
-    }
     return pipeline;
 }
 
@@ -170,6 +196,7 @@ void GstMediaPlayer::Play() {
 
 void GstMediaPlayer::Close() noexcept {
     pipeline_.reset();
+    file_.reset();
     ended_ = false;
     position_ = 0;
 }

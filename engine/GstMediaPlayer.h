@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MediaPlayer.h"
+#include "RingFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,10 +15,13 @@ typedef struct _GstElement GstElement;
 // Open, so a program that has not chimed yet carries no media framework.
 // Everything runs on the caller's thread: the pipeline's bus is read
 // synchronously, and no GStreamer thread ever calls into the program.
+// Only a regular file is opened, and every wait in Open is bounded.
 class GstMediaPlayer final : public MediaPlayer {
 public:
     // audioSink: a GStreamer description of the audio output, such as
-    // "fakesink sync=true"; empty for the desktop's automatic choice.
+    // "fakesink sync=true", used as given; empty for the desktop's automatic
+    // choice, which must find a real device: Open fails rather than play
+    // into a fake output that nobody hears.
     explicit GstMediaPlayer(std::string audioSink = {});
     // Closes any open device.
     ~GstMediaPlayer() override = default;
@@ -36,10 +40,12 @@ private:
     };
     using Pipeline = std::unique_ptr<GstElement, PipelineDeleter>;
 
-    Pipeline createPipeline(const std::string& path) const;
+    static Pipeline createPipeline(const std::string& uri, GstElement* output);
     bool endedOnBus() const;
 
     std::string audioSink_;
+    // Declared before the pipeline, which reads it, so that it closes after.
+    std::unique_ptr<RingFile> file_;
     Pipeline pipeline_;
     bool ended_ = false;
     std::int32_t position_ = 0;

@@ -9,7 +9,11 @@
 
 namespace {
 
+using Error = GstUnique<GError, g_error_free>;
+
 const std::string notFound = "找不到指定的文件";
+const std::string unreadable = "无法读取声音文件";
+const std::string noOutput = "无法打开声音输出设备";
 const std::string unknownCode = "未知的错误代号";
 
 std::string resourceMessage(int code) {
@@ -19,13 +23,13 @@ std::string resourceMessage(int code) {
     case GST_RESOURCE_ERROR_OPEN_READ:
     case GST_RESOURCE_ERROR_READ:
     case GST_RESOURCE_ERROR_SEEK:
-        return "无法读取声音文件";
+        return unreadable;
     case GST_RESOURCE_ERROR_OPEN_WRITE:
     case GST_RESOURCE_ERROR_OPEN_READ_WRITE:
     case GST_RESOURCE_ERROR_WRITE:
     case GST_RESOURCE_ERROR_BUSY:
     case GST_RESOURCE_ERROR_FAILED:
-        return "无法打开声音输出设备";
+        return noOutput;
     default:
         return unknownCode;
     }
@@ -46,21 +50,27 @@ std::string streamMessage(int code) {
 
 } // namespace
 
-std::optional<std::string> GstOpenError::checkPath(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            return notFound;
+std::string GstOpenError::openFailure(int error) {
+    return error == ENOENT || error == ENOTDIR ? notFound : unreadable;
+}
+
+std::optional<std::string> GstOpenError::checkFile(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) {
+        if (st.st_size == 0) {
+            return "声音文件是空的";
         }
         return std::nullopt;
     }
     if (S_ISDIR(st.st_mode)) {
         return "指定的路径是一个目录，不是声音文件";
     }
-    if (S_ISREG(st.st_mode) && st.st_size == 0) {
-        return "声音文件是空的";
+    if (S_ISFIFO(st.st_mode)) {
+        return "指定的路径是一个命名管道，不是声音文件";
     }
-    return std::nullopt;
+    if (S_ISSOCK(st.st_mode)) {
+        return "指定的路径是一个套接字，不是声音文件";
+    }
+    return "指定的路径是一个设备，不是声音文件";
 }
 
 void GstOpenError::note(GstMessage* message) {
@@ -71,12 +81,16 @@ void GstOpenError::note(GstMessage* message) {
         }
         return;
     }
+    if (message->type == GST_MESSAGE_WARNING) {
+        noteWarning(message);
+        return;
+    }
     if (failed_ || message->type != GST_MESSAGE_ERROR) {
         return;
     }
     GError* raw = nullptr;
     gst_message_parse_error(message, &raw, nullptr);
-    const GstUnique<GError, g_error_free> error(raw);
+    const Error error(raw);
     failed_ = true;
     if (error) {
         domain_ = error->domain;
@@ -102,4 +116,21 @@ std::string GstOpenError::message() const {
         return streamMessage(code_);
     }
     return unknownCode;
+}
+
+std::string GstOpenError::outputMessage() const {
+    return noOutput + "：" + (outputWarning_.empty() ? "没有可用的声音输出" : outputWarning_);
+}
+
+void GstOpenError::noteWarning(GstMessage* message) {
+    if (!output_ || !outputWarning_.empty() ||
+        !gst_object_has_as_ancestor(GST_MESSAGE_SRC(message), GST_OBJECT(output_))) {
+        return;
+    }
+    GError* raw = nullptr;
+    gst_message_parse_warning(message, &raw, nullptr);
+    const Error warning(raw);
+    if (warning && warning->message) {
+        outputWarning_ = warning->message;
+    }
 }

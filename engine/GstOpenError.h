@@ -1,26 +1,40 @@
 #pragma once
 
 #include <gst/gst.h>
+#include <sys/stat.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
 // Why a sound file did not open, told in a Chinese message (UTF-8) for the
-// user. A path is checked before GStreamer tries it; then the pipeline's bus
-// messages are noted until the first error.
+// user. A file is checked before GStreamer reads it; then the pipeline's bus
+// messages are noted until the first error, and the audio output's first
+// warning, the reason it gives when it finds no device.
 class GstOpenError {
 public:
-    // The message for a path that cannot hold a sound at all: missing, a
-    // directory or an empty file. None for anything else; GStreamer will tell.
-    static std::optional<std::string> checkPath(const std::string& path);
+    // output: the audio output to hear warnings from; none to hear none.
+    explicit GstOpenError(GstElement* output = nullptr) : output_(output) {}
 
-    // Notes an error message, or a decoder reported missing, from the bus.
+    // The message for a path that did not open, by its error number.
+    static std::string openFailure(int error);
+    // The message for a file that cannot hold a sound: anything but a regular
+    // file (a directory, FIFO, socket or device), or an empty one. None for a
+    // regular file with content; GStreamer will tell.
+    static std::optional<std::string> checkFile(const struct stat& st);
+    // Notes an error message, a decoder reported missing, or a warning from
+    // the output, from the bus.
     void note(GstMessage* message);
     bool failed() const { return failed_; }
     std::string message() const;
+    // The message for an output that found no device, with its reason.
+    std::string outputMessage() const;
 
 private:
+    void noteWarning(GstMessage* message);
+
+    GstElement* output_;
+    std::string outputWarning_;
     bool failed_ = false;
     GQuark domain_ = 0;
     int code_ = 0;

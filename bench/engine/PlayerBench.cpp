@@ -1,3 +1,4 @@
+#include "EMCIDeviceError.h"
 #include "GstMediaPlayer.h"
 #include "SoundFixtures.h"
 
@@ -5,9 +6,11 @@
 #include <gst/gst.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <malloc.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -84,19 +87,60 @@ void BM_FirstChimes(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstChimes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Later Opens of a three-second file, GStreamer and its decoders loaded.
-void BM_Open(benchmark::State& state, const char* ext) {
-    GstMediaPlayer player("fakesink sync=true");
+// Later Opens of a three-second file, GStreamer and its decoders loaded:
+// into a fake output, and through the desktop's automatic output, which
+// needs a sound server (run with PULSE_RUNTIME_PATH naming a server's
+// runtime folder, as tests/tools/pulse.sh starts one).
+void BM_Open(benchmark::State& state, const char* ext, const char* sink) {
+    GstMediaPlayer player(sink);
     player.FileName = toneName(ext);
     for (auto _ : state) {
         player.Close();
         const auto start = Clock::now();
-        player.Open();
+        try {
+            player.Open();
+        } catch (const EMCIDeviceError& e) {
+            state.SkipWithError(ansi::toUtf8(e.what()).c_str());
+            return;
+        }
         state.SetIterationTime(millisecondsSince(start) / 1000);
     }
 }
-BENCHMARK_CAPTURE(BM_Open, wav, "wav")->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Open, mp3, "mp3")->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Open, wma, "wma")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Open, wav, "wav", "fakesink sync=true")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Open, mp3, "mp3", "fakesink sync=true")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Open, wma, "wma", "fakesink sync=true")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Open, wav_automatic_output, "wav", "")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Open, mp3_automatic_output, "mp3", "")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// An Open refused before GStreamer is asked: a FIFO named as the ring file.
+void BM_OpenRefusesAFifo(benchmark::State& state) {
+    const std::filesystem::path fifo = sounds().dir() / "管道.wav";
+    if (mkfifo(fifo.c_str(), 0644) != 0) {
+        state.SkipWithError("cannot make a FIFO");
+        return;
+    }
+    GstMediaPlayer player("fakesink sync=true");
+    player.FileName = ansi::fromUtf8(fifo.string());
+    for (auto _ : state) {
+        try {
+            player.Open();
+            state.SkipWithError("Open took the FIFO");
+            break;
+        } catch (const EMCIDeviceError&) {
+        }
+    }
+    std::filesystem::remove(fifo);
+}
+BENCHMARK(BM_OpenRefusesAFifo)->Unit(benchmark::kMicrosecond);
 
 } // namespace

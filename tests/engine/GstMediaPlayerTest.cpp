@@ -1,5 +1,6 @@
 #include "GstMediaPlayer.h"
 #include "EMCIDeviceError.h"
+#include "OpenFiles.h"
 #include "RawSound.h"
 #include "SoundFixtures.h"
 
@@ -7,10 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -74,17 +82,6 @@ bool waitUntilSettled(const fs::path& raw, double minSeconds) {
         last = now;
         return RawSound(raw).seconds() >= minSeconds && still >= 5;
     });
-}
-
-// Whether the process holds the file open.
-bool isOpen(const fs::path& file) {
-    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
-        std::error_code err;
-        if (fs::read_symlink(fd.path(), err) == file) {
-            return true;
-        }
-    }
-    return false;
 }
 
 class GstMediaPlayerTest : public ::testing::Test {
@@ -213,6 +210,75 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 
 void makeNothing(const fs::path&) {}
 
+void makeFifo(const fs::path& p) {
+    fs::remove(p);
+    ASSERT_EQ(mkfifo(p.c_str(), 0644), 0) << std::strerror(errno);
+}
+
+// A unix socket's file, left behind by a server that has closed it.
+void makeSocket(const fs::path& p) {
+    fs::remove(p);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(p.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, p.c_str());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    const int bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    close(fd);
+    ASSERT_EQ(bound, 0) << std::strerror(errno);
+}
+
+void makeLinkToZero(const fs::path& p) {
+    fs::remove(p);
+    fs::create_symlink("/dev/zero", p);
+}
+
+// Comes to a FIFO as its writer, again and again, once Open has taken longer
+// than any refusal could: a player that waits on the FIFO for a writer then
+// fails the test instead of hanging it.
+class FifoReleaser {
+public:
+    explicit FifoReleaser(const fs::path& fifo) : thread_([this, fifo] { run(fifo); }) {}
+    ~FifoReleaser() { finish(); }
+    FifoReleaser(const FifoReleaser&) = delete;
+    FifoReleaser& operator=(const FifoReleaser&) = delete;
+
+    // Stops it; whether it had to come as a writer.
+    bool finish() {
+        {
+            const std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return released_;
+    }
+
+private:
+    void run(const fs::path& fifo) {
+        std::unique_lock lock(mutex_);
+        if (wake_.wait_for(lock, 10s, [this] { return finished_; })) {
+            return;
+        }
+        released_ = true;
+        while (!wake_.wait_for(lock, 50ms, [this] { return finished_; })) {
+            const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool finished_ = false;
+    bool released_ = false;
+    std::thread thread_;
+};
+
 class OpenFailureTest : public GstMediaPlayerTest,
                         public ::testing::WithParamInterface<FailureCase> {};
 
@@ -223,43 +289,61 @@ TEST_P(OpenFailureTest, RaisesItsCauseAndLeavesNoDeviceOpen) {
     const fs::path good = tone("tone.wav");
     GstMediaPlayer player(captureSink(raw, true));
     player.FileName = ansiPath(good);
+    // GStreamer keeps a few descriptors of its own from its first pipeline on.
+    player.Open();
+    player.Close();
+    const std::size_t descriptors = openDescriptorCount();
+    // /dev/null may be open already, as the test's standard input.
+    const bool heldAlready = isOpen(path);
     player.Open();
     ASSERT_TRUE(isOpen(good));
 
     player.FileName = ansiPath(path);
+    std::optional<FifoReleaser> releaser;
+    if (fs::is_fifo(path)) {
+        releaser.emplace(path);
+    }
     try {
         player.Open();
         ADD_FAILURE() << "Open did not fail";
     } catch (const EMCIDeviceError& e) {
         EXPECT_EQ(ansi::toUtf8(e.what()), c.message);
     }
+    if (releaser) {
+        EXPECT_FALSE(releaser->finish()) << "Open waited for a writer on the FIFO";
+    }
     EXPECT_EQ(player.Position(), 0);
     player.Play();
     EXPECT_EQ(player.Position(), 0);
     EXPECT_FALSE(isOpen(good));
-    EXPECT_FALSE(isOpen(path));
+    EXPECT_EQ(isOpen(path), heldAlready);
+    EXPECT_EQ(openDescriptorCount(), descriptors);
 }
 
 const std::string midi("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xff\x2f\0", 26);
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, OpenFailureTest,
-    ::testing::Values(FailureCase{"Missing", "没有这个文件.wav", makeNothing, "找不到指定的文件"},
-                      FailureCase{"Directory", "一个目录.wav",
-                                  [](const fs::path& p) { fs::create_directories(p); },
-                                  "指定的路径是一个目录，不是声音文件"},
-                      FailureCase{"Empty", "空的.wav",
-                                  [](const fs::path& p) { sounds().file(p.filename(), ""); },
-                                  "声音文件是空的"},
-                      FailureCase{"TextNamedMp3", "文字.mp3",
-                                  [](const fs::path& p) {
-                                      sounds().file(p.filename(),
-                                                    "这不是声音，只是几行文字。\n第二行。\n");
-                                  },
-                                  "无法识别的声音文件格式"},
-                      FailureCase{"MidiWithoutDecoder", "乐曲.mid",
-                                  [](const fs::path& p) { sounds().file(p.filename(), midi); },
-                                  "缺少解码器：audio/midi decoder"}),
+    ::testing::Values(
+        FailureCase{"Missing", "没有这个文件.wav", makeNothing, "找不到指定的文件"},
+        FailureCase{"Directory", "一个目录.wav",
+                    [](const fs::path& p) { fs::create_directories(p); },
+                    "指定的路径是一个目录，不是声音文件"},
+        FailureCase{"Fifo", "管道.wav", makeFifo, "指定的路径是一个命名管道，不是声音文件"},
+        FailureCase{"Socket", "套接字.wav", makeSocket, "指定的路径是一个套接字，不是声音文件"},
+        FailureCase{"NullDevice", "/dev/null", makeNothing, "指定的路径是一个设备，不是声音文件"},
+        FailureCase{"LinkToZeroDevice", "设备.wav", makeLinkToZero,
+                    "指定的路径是一个设备，不是声音文件"},
+        FailureCase{"Empty", "空的.wav", [](const fs::path& p) { sounds().file(p.filename(), ""); },
+                    "声音文件是空的"},
+        FailureCase{"TextNamedMp3", "文字.mp3",
+                    [](const fs::path& p) {
+                        sounds().file(p.filename(), "这不是声音，只是几行文字。\n第二行。\n");
+                    },
+                    "无法识别的声音文件格式"},
+        FailureCase{"MidiWithoutDecoder", "乐曲.mid",
+                    [](const fs::path& p) { sounds().file(p.filename(), midi); },
+                    "缺少解码器：audio/midi decoder"}),
     [](const ::testing::TestParamInfo<FailureCase>& c) { return std::string(c.param.label); });
 
 TEST(GstMediaPlayerIdleTest, PositionReadsZeroBeforeAnyOpen) {

@@ -1,0 +1,88 @@
+#include "EMCIDeviceError.h"
+#include "GstMediaPlayer.h"
+#include "OpenFiles.h"
+#include "SoundFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string noOutput = "无法打开声音输出设备：";
+
+struct OutputCase {
+    const char* label;
+    const char* audioSink;
+    bool opens;
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class NoSoundOutputTest : public ::testing::TestWithParam<OutputCase> {
+protected:
+    void SetUp() override {
+        const char* server = std::getenv("PULSE_SERVER");
+        if (!server || std::string(server) != "unix:/nonexistent") {
+            GTEST_SKIP() << "run with PULSE_SERVER=unix:/nonexistent and ALSA_CONFIG_PATH "
+                            "naming an empty file, as ctest does";
+        }
+    }
+};
+
+// No sound server and no device: the automatic output would play into a fake
+// sink that nobody hears, so Open says so; an output given explicitly is used
+// as given.
+TEST_P(NoSoundOutputTest, OpenNeedsARealDeviceOnlyForTheAutomaticOutput) {
+    const OutputCase& c = GetParam();
+    const SoundFixtures sounds;
+    const fs::path tone = sounds.tone("tone.wav", 1.0);
+    GstMediaPlayer warmUp("fakesink");
+    warmUp.FileName = ansi::fromUtf8(tone.string());
+    warmUp.Open();
+    warmUp.Close();
+    const std::size_t descriptors = openDescriptorCount();
+
+    GstMediaPlayer player(c.audioSink);
+    player.FileName = ansi::fromUtf8(tone.string());
+    // Each Open looks afresh: a second one fails or succeeds as the first.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (c.opens) {
+            player.Open();
+            EXPECT_TRUE(isOpen(tone));
+            continue;
+        }
+        try {
+            player.Open();
+            ADD_FAILURE() << "Open did not fail";
+        } catch (const EMCIDeviceError& e) {
+            const std::string message = ansi::toUtf8(e.what());
+            EXPECT_EQ(message.rfind(noOutput, 0), 0u) << message;
+            // The reason is the one that GStreamer's first device gave.
+            EXPECT_GT(message.size(), noOutput.size());
+            EXPECT_NE(message, noOutput + "没有可用的声音输出") << "the device's reason is lost";
+        }
+        EXPECT_EQ(player.Position(), 0);
+        player.Play();
+        EXPECT_EQ(player.Position(), 0);
+        EXPECT_FALSE(isOpen(tone));
+        EXPECT_EQ(openDescriptorCount(), descriptors);
+    }
+    player.Close();
+    EXPECT_FALSE(isOpen(tone));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, NoSoundOutputTest,
+                         ::testing::Values(OutputCase{"Automatic", "", false},
+                                           OutputCase{"GivenFakeSink", "fakesink sync=true", true}),
+                         [](const ::testing::TestParamInfo<OutputCase>& c) {
+                             return std::string(c.param.label);
+                         });
+
+} // namespace
