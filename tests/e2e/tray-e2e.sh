@@ -15,9 +15,19 @@
 # click brings it back where it was; "关闭" ends the program while it is hidden.
 # Run 3: an entry falls due, the window comes up with the entry's title and
 # its ring tone sounds; "停止音乐" silences it; Alt+F4 ends the program.
+# Run 4: with a box open on the window, an entry still falls due and is heard,
+# the window takes no click, and "停止音乐" from the tray silences it.
+# Run 5: started a few seconds before midnight, the program moves its list to
+# the new day and sounds an entry set for just after midnight.
 # No run may change bs.dat. A screenshot of the window at the chime is kept
 # as BUILD_DIR/e2e/window.png.
 set -euo pipefail
+
+# A private session bus, so that nothing starts one of its own for the
+# program and leaves it behind.
+if [ -z "${VELMORA_E2E_BUS:-}" ]; then
+    exec dbus-run-session -- env VELMORA_E2E_BUS=1 bash "$0" "$@"
+fi
 
 velmora=$1
 build=$2
@@ -58,7 +68,7 @@ fail() {
 
 export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime
 export QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8
-unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER
+unset WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER
 mkdir -p "$HOME" "$out" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # --- The desktop, at first without a tray --------------------------------------
@@ -239,6 +249,30 @@ silent() {
     [ "$pk" = -inf ] || { [ -n "$pk" ] && [ "${pk%.*}" -lt -60 ]; }
 }
 
+# "停止音乐" is enabled by the tick once it sees the tone playing; a click on
+# a disabled item leaves the menu open.
+stopFromTheTray() {
+    local stopped= attempt
+    for attempt in 1 2 3 4 5; do
+        clickMenuItem "$(openTrayMenu)" 2
+        if wait_for 2 noPopupShown; then
+            stopped=yes
+            break
+        fi
+        closeMenu
+        sleep 0.5
+    done
+    [ -n "$stopped" ] || fail "\"停止音乐\" could not be chosen"
+    wait_for 10 silent || fail "\"停止音乐\" did not silence the ring tone"
+}
+chimeShown() {
+    local w
+    for w in $(shownWindows window); do
+        [ "$(xdotool getwindowname "$w")" = "端到端测试" ] && return 0
+    done
+    return 1
+}
+
 # --- Run 1: no tray at start -----------------------------------------------------
 
 schedule 3600
@@ -373,13 +407,6 @@ expectScheduleKept
 schedule 8
 launch chime
 wait_for 20 docked || fail "the tray icon did not dock"
-chimeShown() {
-    local w
-    for w in $(shownWindows window); do
-        [ "$(xdotool getwindowname "$w")" = "端到端测试" ] && return 0
-    done
-    return 1
-}
 wait_for 20 chimeShown || fail "the due entry did not bring up the window with its title"
 form=$(shownWindows window)
 pass "the due entry brings up the window titled with the entry's title"
@@ -391,20 +418,7 @@ import -window root -crop "$(outerRect "$form" | awk '{printf "%dx%d+%d+%d", $3,
     +repage "$out/window.png"
 pass "screenshot kept as $out/window.png"
 
-# "停止音乐" is enabled by the tick once it sees the tone playing; a click on
-# a disabled item leaves the menu open.
-stopped=
-for attempt in 1 2 3 4 5; do
-    clickMenuItem "$(openTrayMenu)" 2
-    if wait_for 2 noPopupShown; then
-        stopped=yes
-        break
-    fi
-    closeMenu
-    sleep 0.5
-done
-[ -n "$stopped" ] || fail "\"停止音乐\" could not be chosen"
-wait_for 10 silent || fail "\"停止音乐\" did not silence the ring tone"
+stopFromTheTray
 isMapped "$form" || fail "\"停止音乐\" hid the window"
 pass "\"停止音乐\" silences the ring tone and leaves the window alone"
 
@@ -412,6 +426,75 @@ clickIcon 1
 wait_for 10 isActive "$form" || fail "a click on the icon did not activate the window"
 xdotool key alt+F4
 expectExit "Alt+F4"
+expectScheduleKept
+
+# --- Run 4: a chime while a box is open ------------------------------------------------
+
+schedule 20
+launch box
+wait_for 20 docked || fail "the tray icon did not dock"
+clickIcon 1
+wait_for 10 windowShown || fail "a left click did not show the window"
+form=$(shownWindows window)
+wait_for 10 isActive "$form" || fail "the shown window is not active"
+read -r x y w h < <(clientRect "$form")
+clickAt $((x + 143)) $((y + 172)) 1
+boxWindow() {
+    local w
+    for w in $(shownWindows window); do
+        [ "$(xdotool getwindowname "$w")" = "提示" ] && echo "$w"
+    done
+    return 0
+}
+boxShown() { [ -n "$(boxWindow)" ]; }
+wait_for 10 boxShown || fail "\"保  存\" with empty fields did not open the notice box"
+box=$(boxWindow)
+pass "\"保  存\" with empty fields opens the notice box"
+
+clickAt $((x + 285)) $((y + 172)) 1
+sleep 0.5
+isMapped "$form" || fail "the window took a click on \"隐  藏\" while its box was open"
+pass "the window takes no click while its box is open"
+
+wait_for 30 chimeShown || fail "no entry fired while the box was open"
+wait_for 10 loud || fail "the ring tone of an entry fired under the box is not heard"
+pass "an entry fires and is heard while the box is open"
+stopFromTheTray
+isMapped "$box" || fail "the box went away"
+pass "\"停止音乐\" from the tray silences it while the box stays open"
+
+xdotool windowactivate "$box" 2>/dev/null || true
+wait_for 10 isActive "$box" || fail "the box could not be activated"
+xdotool key Return
+wait_for 10 isUnmapped "$box" || fail "the box did not close"
+clickMenuItem "$(openTrayMenu)" 3
+expectExit "\"关闭\" after the box"
+expectScheduleKept
+
+# --- Run 5: midnight ----------------------------------------------------------------------
+
+# The entry is set for 00:00:05 of the day the program starts, 23:59:50: it
+# has passed at the start and falls due only once the list moves to the next
+# day.
+midnight='@2026-12-16 23:59:50'
+faketime -f "$midnight" "$makeSchedule" "$app/bs.dat" 1 $((15 - 86400)) "端到端测试" "$scratch/tone.wav"
+cp "$app/bs.dat" "$scratch/bs.dat.before"
+# faketime itself would stay the parent; preloading its library keeps the
+# program's own PID.
+LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME="$midnight" \
+    "$app/velmora" >"$scratch/velmora-midnight.log" 2>&1 &
+pid=$!
+icon=
+started+=("$pid")
+wait_for 20 docked || fail "the tray icon did not dock"
+noWindowShown || fail "an entry of the past fired at start"
+wait_for 30 chimeShown || fail "the entry after midnight did not fire"
+wait_for 10 loud || fail "the ring tone after midnight is not heard"
+pass "left running past midnight, the program sounds the next day's entry"
+stopFromTheTray
+form=$(shownWindows window)
+xdotool windowactivate "$form" key alt+F4
+expectExit "Alt+F4 after midnight"
 expectScheduleKept
 
 echo "$passed passed, 0 failed"
