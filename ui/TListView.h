@@ -19,6 +19,9 @@ signals:
     void Click();
 
 protected:
+    // Tells screen readers of a row's new caption or description.
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
     void initViewItemOption(QStyleOptionViewItem* option) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

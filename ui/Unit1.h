@@ -104,6 +104,7 @@ protected:
 
 private:
     void buildDesign();
+    void nameControls();
     void bindEvents();
     void addLoadedRows();
     // Gives the selected row its picture and its entry the announced flag.
