@@ -1,6 +1,7 @@
 #include "ScheduleModel.h"
 
 #include "AnsiQt.h"
+#include "RowStatus.h"
 
 const QSize ScheduleModel::cellSize{84, 122};
 
@@ -19,6 +20,9 @@ QVariant ScheduleModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return fromAnsi(itms_[i].title.view());
+    case Qt::AccessibleDescriptionRole:
+        // The status text's leading blanks only set it off in the bar.
+        return clock_ ? fromAnsi(rowStatus(itms_[i], clock_->now())).trimmed() : QVariant{};
     case Qt::DecorationRole:
         return images_.icon(rows_[i]);
     case Qt::TextAlignmentRole:
@@ -55,7 +59,7 @@ void ScheduleModel::removeRowAndEntry(std::size_t i) {
 void ScheduleModel::setImage(std::size_t i, RowImage image) {
     rows_[i] = image;
     const QModelIndex at = index(static_cast<int>(i));
-    emit dataChanged(at, at, {Qt::DecorationRole});
+    emit dataChanged(at, at, {Qt::DecorationRole, Qt::AccessibleDescriptionRole});
 }
 
 void ScheduleModel::setImages(std::vector<RowImage> images) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "ItemTable.h"
 #include "RowImage.h"
 #include "TImageList.h"
@@ -9,7 +10,9 @@
 
 // The list's rows over the schedule table: row i shows entry i's title and
 // the picture the row was last given. Rows are added, removed and changed
-// one at a time, in step with the table.
+// one at a time, in step with the table. Given a clock, a row also describes
+// its entry to screen readers: its state and due time, as the status bar
+// shows them for a clicked row.
 class ScheduleModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -26,6 +29,9 @@ public:
     void appendRows(const std::vector<RowImage>& images);
     // Removes row i together with entry i.
     void removeRowAndEntry(std::size_t i);
+    // Rows are described by the entry's state at the clock's present moment.
+    void describeWith(const Clock& clock) { clock_ = &clock; }
+    // Entry i has a new picture; its state or time may have changed with it.
     void setImage(std::size_t i, RowImage image);
     // Gives every row its picture anew, one per row.
     void setImages(std::vector<RowImage> images);
@@ -36,5 +42,6 @@ public:
 private:
     ItemTable& itms_;
     const TImageList& images_;
+    const Clock* clock_ = nullptr;
     std::vector<RowImage> rows_;
 };

@@ -3,6 +3,7 @@
 #include "RowDelegate.h"
 #include "TImageList.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 
 TListView::TListView(QWidget* parent) : QListView(parent) {
@@ -31,6 +32,29 @@ void TListView::initViewItemOption(QStyleOptionViewItem* option) const {
     option->decorationAlignment = Qt::AlignCenter;
     option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
     option->features |= QStyleOptionViewItem::WrapText;
+}
+
+void TListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                            const QList<int>& roles) {
+    QListView::dataChanged(topLeft, bottomRight, roles);
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    // The view's own notice of changed rows does not reach screen readers.
+    const auto changed = [&roles](int role) { return roles.isEmpty() || roles.contains(role); };
+    QAccessibleTableInterface* table =
+        QAccessible::queryAccessibleInterface(this)->tableInterface();
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        QAccessibleInterface* item = table->cellAt(row, 0);
+        if (changed(Qt::DisplayRole)) {
+            QAccessibleEvent event(item, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+        if (changed(Qt::AccessibleDescriptionRole)) {
+            QAccessibleEvent event(item, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
 }
 
 int TListView::ItemIndex() const {

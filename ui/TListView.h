@@ -20,6 +20,9 @@ signals:
     void Click();
 
 protected:
+    // Tells screen readers of a row's new caption or description.
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
     void initViewItemOption(QStyleOptionViewItem* option) const override;
     // The selection is drawn only while the list has the focus.
     void focusInEvent(QFocusEvent* event) override;

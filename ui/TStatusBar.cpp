@@ -12,3 +12,12 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
     addWidget(panels_[0]);
     addWidget(panels_[1], 1);
 }
+
+void TStatusBar::setPanelText(int panel, const QString& text) {
+    QLabel* p = panels_[panel];
+    if (p->text() == text) {
+        return;
+    }
+    p->setText(text);
+    p->setAccessibleDescription(text);
+}

@@ -5,13 +5,17 @@
 
 // A status bar of two text panels: panel 0 is 100 pixels wide, panel 1 takes
 // the rest of the bar. Texts too long for a panel are cut off at its right end.
+// To screen readers each panel is an object with a name of its own whose
+// description is the panel's text; a new text is announced as a change of
+// that description.
 class TStatusBar : public QStatusBar {
     Q_OBJECT
 public:
     explicit TStatusBar(QWidget* parent = nullptr);
 
     QString panelText(int panel) const { return panels_[panel]->text(); }
-    void setPanelText(int panel, const QString& text) { panels_[panel]->setText(text); }
+    void setPanelText(int panel, const QString& text);
+    void setPanelName(int panel, const QString& name) { panels_[panel]->setAccessibleName(name); }
 
 private:
     QLabel* panels_[2];

@@ -125,6 +125,7 @@ void TForm1::buildDesign() {
 
     Timer1->start();
     RxTrayIcon1->show();
+    nameControls();
 }
 
 QFileDialog* TForm1::openDialog() {

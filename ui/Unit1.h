@@ -108,6 +108,7 @@ protected:
 
 private:
     void buildDesign();
+    void nameControls();
     void bindEvents();
     void addLoadedRows();
     // Each entry's picture by the row image rule at `now`.

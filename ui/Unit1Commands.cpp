@@ -97,6 +97,6 @@ void TForm1::markSelected(RowImage image, bool done) {
     if (curidx == -1) {
         return;
     }
-    model_.setImage(static_cast<std::size_t>(curidx), image);
     itms.mark(static_cast<std::size_t>(curidx), done);
+    model_.setImage(static_cast<std::size_t>(curidx), image);
 }

@@ -7,6 +7,10 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // A tray shown over D-Bus (StatusNotifierItem) titles the icon with the
+    // application's name, by default the executable's. (The display name
+    // stays unset: the toolkit would append it to every window caption.)
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
     useSongFont();
     keepNoToolkitSettings();
     useChineseToolkitTexts();
