@@ -44,11 +44,11 @@ if ! tests/fuzz/run-fuzz.sh build/fuzz >build/fuzz.log 2>&1; then
 fi
 grep -E "^Done|stat::number_of_executed_units" build/fuzz.log || true
 
-echo "== the whole suite, the benchmarks and the end-to-end tools"
+echo "== the whole suite: tests, benchmarks and the end-to-end tools"
 velmora_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=ON
 
 echo "== the Debian package: built, checked, its program run once (files: build/package)"
 tests/package/package-test.sh build/package build/test/e2e/MakeSchedule
 
-echo "== all tests"
+echo "== all tests (ctest)"
 ctest --test-dir build/test -j "$jobs" --output-on-failure
