@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless:
 # the core and engine tests once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the loader's fuzzer for a minute, then the whole
-# suite, ending with ctest's summary.
+# UndefinedBehaviorSanitizer, the loader's fuzzer for a minute, the Debian
+# package (built, checked and its program run once), then the whole suite,
+# ending with ctest's summary.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
@@ -24,9 +25,9 @@ export VELMORA_TEST_PULSE_RUNTIME=$PULSE_RUNTIME
 
 jobs=$(nproc)
 
+echo "== core and engine under AddressSanitizer + UndefinedBehaviorSanitizer (log: build/asan-tests.log)"
 velmora_build build/asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON \
     -DVELMORA_UI=OFF -DVELMORA_BENCH=OFF -DVELMORA_WERROR=ON
-echo "== core and engine under AddressSanitizer + UndefinedBehaviorSanitizer"
 if ! LSAN_OPTIONS=suppressions=$PWD/tests/engine/lsan.supp:fast_unwind_on_malloc=0 \
     ctest --test-dir build/asan -j "$jobs" --output-on-failure >build/asan-tests.log 2>&1; then
     cat build/asan-tests.log
@@ -34,15 +35,20 @@ if ! LSAN_OPTIONS=suppressions=$PWD/tests/engine/lsan.supp:fast_unwind_on_malloc
 fi
 grep "tests passed" build/asan-tests.log || true
 
+echo "== fuzzing the schedule loader for 60 s (log: build/fuzz.log)"
 velmora_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DVELMORA_UI=OFF -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF -DVELMORA_FUZZ=ON
-echo "== fuzzing the schedule loader for 60 s"
 if ! tests/fuzz/run-fuzz.sh build/fuzz >build/fuzz.log 2>&1; then
     tail -n 60 build/fuzz.log
     exit 1
 fi
 grep -E "^Done|stat::number_of_executed_units" build/fuzz.log || true
 
+echo "== the whole suite: tests, benchmarks and the end-to-end tools"
 velmora_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=ON
-echo "== all tests"
+
+echo "== the Debian package: built, checked, its program run once (files: build/package)"
+tests/package/package-test.sh build/package build/test/e2e/MakeSchedule
+
+echo "== all tests (ctest)"
 ctest --test-dir build/test -j "$jobs" --output-on-failure

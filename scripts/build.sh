@@ -1,15 +1,24 @@
-# Sourced by run.sh and test.sh: configures and builds one build directory,
-# quietly unless something fails.
+# Sourced by run.sh and test.sh: configures and builds one build folder.
 
-# velmora_build DIR [cmake options...]
+# velmora_build DIR [cmake options...]: configures DIR quietly (its log is
+# DIR.log) and builds it with ninja's progress in view; says nothing when
+# DIR is up to date.
 velmora_build() {
-    local dir=$1
+    local dir=$1 fresh=
     shift
-    local log="$dir.log"
     mkdir -p "$(dirname "$dir")"
-    if ! { cmake -S . -B "$dir" -G Ninja "$@" && cmake --build "$dir"; } >"$log" 2>&1; then
-        cat "$log"
-        echo "Build of $dir failed (log: $log)" >&2
+    if [ ! -f "$dir/build.ninja" ]; then
+        fresh=yes
+        echo "building $dir…"
+    fi
+    if ! cmake -S . -B "$dir" -G Ninja "$@" >"$dir.log" 2>&1; then
+        cat "$dir.log"
+        echo "configuring $dir failed (log: $dir.log)" >&2
         return 1
     fi
+    if [ -z "$fresh" ]; then
+        [[ "$(ninja -C "$dir" -n 2>&1)" == *"ninja: no work to do."* ]] && return 0
+        echo "building $dir…"
+    fi
+    cmake --build "$dir" || { echo "building $dir failed" >&2; return 1; }
 }

@@ -1,21 +1,23 @@
-# Sourced by run.sh and test.sh: installs the Debian packages that are missing.
+# Sourced by run.sh and test.sh: the Debian packages that building, running
+# and testing Velmora need, and the function that installs those missing.
 
 # What building and running the program needs.
 VELMORA_RUN_PACKAGES=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-svg-dev libgl-dev qt6-qpa-plugins
+    qt6-base-dev qt6-svg-dev libgl-dev
     libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
     gstreamer1.0-libav gstreamer1.0-pulseaudio
     fonts-arphic-uming fontconfig
     # Qt's own Chinese texts for the standard buttons and the file chooser
     qt6-translations-l10n
-    libgtest-dev libgmock-dev libbenchmark-dev
 )
 
-# What the tests need on top: sanitizer and fuzzer runtimes, sound tools,
-# a virtual X display with a tray host, and a private sound server.
+# What the tests and benchmarks need on top: their libraries, sanitizer and
+# fuzzer runtimes, sound tools, a virtual X display with a tray host, and a
+# private sound server.
 VELMORA_TEST_PACKAGES=(
+    libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     gstreamer1.0-tools sox libsox-fmt-mp3 ffmpeg
     xvfb xauth x11-utils xdotool trayer imagemagick
@@ -32,6 +34,8 @@ VELMORA_TEST_PACKAGES=(
     debhelper dpkg-dev lintian appstream desktop-file-utils
 )
 
+# ensure_packages PACKAGE...: installs those that are missing, through sudo
+# when not run as root; says nothing when none is.
 ensure_packages() {
     local missing=() pkg
     for pkg in "$@"; do
@@ -40,7 +44,7 @@ ensure_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    echo "Installing: ${missing[*]}"
+    echo "installing packages: ${missing[*]}"
     "${sudo[@]}" apt-get update -qq
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
         apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,232 @@
+#!/usr/bin/env bash
+# Builds the Debian package the Debian way from a copy of the source tree,
+# checks it and runs the program it installs once on a virtual desktop:
+#
+#   package-test.sh OUT MAKE_SCHEDULE [DEB]
+#
+# OUT receives the package, its build log and lintian's report; MAKE_SCHEDULE
+# is the end-to-end test's schedule writer. Given DEB, that package is
+# checked instead of one built here.
+#
+# lintian finds no error in the package; it holds the program, its icon, its
+# desktop entry, its AppStream metainfo and its manual page, which
+# desktop-file-validate and appstreamcli accept. Unpacked into a throwaway
+# root that the program may not write to, the installed program runs with
+# openbox, trayer and a private sound server: its icon docks, the entry due
+# in the user's schedule (~/.local/share/velmora/bs.dat) fires and is heard,
+# an entry typed into the window and saved lands in that same file beside the
+# first, and Alt+F4 ends the program.
+set -euo pipefail
+
+mkdir -p "$1"
+out=$(cd "$1" && pwd)
+makeSchedule=$(realpath "$2")
+deb=${3:+$(realpath "$3")}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+tree=$(cd "$here/../.." && pwd)
+source "$here/../tools/pulse.sh"
+source "$here/../tools/wait.sh"
+source "$here/../tools/started.sh"
+source "$here/../tools/desktop.sh"
+
+scratch=$(mktemp -d /tmp/velmora-package.XXXXXX)
+cleanup() {
+    stop_started
+    pulse_stop
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+passed=0
+pass() {
+    passed=$((passed + 1))
+    echo "ok - $*"
+}
+fail() {
+    echo "FAILED - $*" >&2
+    local log
+    for log in "$scratch"/*.log; do
+        if [ -s "$log" ]; then
+            echo "== $log" >&2
+            tail -n 20 "$log" >&2
+        fi
+    done
+    echo "$passed passed, 1 failed"
+    exit 1
+}
+
+# --- The package ---------------------------------------------------------------
+
+if [ -z "$deb" ]; then
+    # The tree as it stands, tracked and new files alike, without build
+    # folders; dpkg-buildpackage leaves the package beside it.
+    git -C "$tree" rev-parse --is-inside-work-tree >/dev/null 2>&1 ||
+        fail "$tree is not a git work tree, so its files cannot be listed"
+    mkdir -p "$scratch/build/velmora"
+    (cd "$tree" && git ls-files -z --cached --others --exclude-standard |
+        while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+        tar -c --null -T -) | tar -x -C "$scratch/build/velmora"
+    rm -f "$out"/velmora*.deb "$out"/velmora_*.changes "$out"/velmora_*.buildinfo
+    echo "building the package with dpkg-buildpackage -us -uc -b (log: $out/build.log)…"
+    if ! (cd "$scratch/build/velmora" && dpkg-buildpackage -us -uc -b -J"$(nproc)") 2>&1 |
+        tee "$out/build.log" | { grep --line-buffered -E '^\[ *[0-9]+%\] Built target' || true; }; then
+        tail -n 40 "$out/build.log" >&2
+        fail "dpkg-buildpackage failed"
+    fi
+    cp "$scratch"/build/velmora*.deb "$scratch"/build/velmora_*.changes \
+        "$scratch"/build/velmora_*.buildinfo "$out"/
+    changes=$(echo "$out"/velmora_*.changes)
+    deb=$(echo "$out"/velmora_*.deb)
+    [ -f "$deb" ] || fail "dpkg-buildpackage made no velmora_*.deb"
+    pass "dpkg-buildpackage made $(basename "$deb")"
+fi
+
+# lintian warns that it runs as root; only its findings go to the report.
+lintian --fail-on error --display-info "${changes:-$deb}" >"$scratch/lintian.out" 2>&1 ||
+    lintianFailed=yes
+grep -E '^[EWIPXCO]: ' "$scratch/lintian.out" >"$out/lintian.txt" || true
+sed 's/^/  lintian: /' "$out/lintian.txt"
+[ -z "${lintianFailed:-}" ] ||
+    fail "lintian reports errors or did not run: $(grep -v '^[WIPXCO]: ' "$scratch/lintian.out")"
+pass "lintian: no errors, $(grep -c '^W: ' "$out/lintian.txt" || true) warnings"
+
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for path in ./usr/bin/velmora ./usr/share/icons/hicolor/scalable/apps/velmora.svg \
+    ./usr/share/applications/velmora.desktop \
+    ./usr/share/metainfo/example.velmora.Velmora.metainfo.xml \
+    ./usr/share/man/man1/velmora.1.gz ./usr/share/doc/velmora/copyright; do
+    grep -qxF "$path" <<<"$contents" || fail "the package does not install ${path#.}"
+done
+pass "the package installs the program, its icon, desktop entry, metainfo, manual page and copyright"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for dep in libqt6widgets6 libgstreamer1.0-0 libqt6svg6 gstreamer1.0-plugins-base \
+    gstreamer1.0-plugins-good; do
+    [[ ", $depends," == *", $dep "* || ", $depends," == *", $dep,"* ]] ||
+        fail "the package does not depend on $dep: $depends"
+done
+pass "the package depends on the libraries it links, the SVG plug-in and the GStreamer plug-ins"
+
+root=$scratch/root
+dpkg -x "$deb" "$root"
+desktop-file-validate "$root/usr/share/applications/velmora.desktop" >"$scratch/desktop.out" 2>&1 ||
+    fail "desktop-file-validate: $(cat "$scratch/desktop.out")"
+sed 's/^/  desktop-file-validate: /' "$scratch/desktop.out"
+pass "desktop-file-validate accepts the installed desktop entry"
+appstreamcli validate --no-net "$root/usr/share/metainfo/example.velmora.Velmora.metainfo.xml" \
+    >"$scratch/metainfo.out" 2>&1 || fail "appstreamcli validate: $(cat "$scratch/metainfo.out")"
+# The tree check also finds the desktop entry that the metainfo launches.
+appstreamcli validate-tree --no-net "$root" >"$scratch/tree.out" 2>&1 ||
+    fail "appstreamcli validate-tree: $(cat "$scratch/tree.out")"
+grep -E '^ *[EWI]: ' "$scratch/metainfo.out" | sed 's/^ */  appstreamcli: /' || true
+pass "appstreamcli validate accepts the installed metainfo and the tree it describes"
+
+# --- The installed program on a virtual desktop ---------------------------------
+
+export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime
+export QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset XDG_DATA_HOME DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+desktop_start "$scratch" || fail "the virtual display did not start"
+tray_start "$scratch" || fail "trayer did not start"
+pulse_start "$scratch/sound" || fail "pulseaudio did not start"
+export PULSE_RUNTIME_PATH=$PULSE_RUNTIME
+# GStreamer's plugin registry is built by its first user; building it here
+# keeps that out of the chime.
+gst-inspect-1.0 >/dev/null 2>&1 || true
+sox -n -r 22050 -c 1 "$scratch/tone.wav" synth 5 sine 440
+
+data=$HOME/.local/share/velmora
+mkdir -p "$data"
+"$makeSchedule" "$data/bs.dat" 1 10 "安装包测试" "$scratch/tone.wav"
+
+# As installed, the program's folder is not the user's to write. Root ignores
+# file modes, so the unpacked tree is bind-mounted read-only in a mount
+# namespace of the program's own, which vanishes with it; without root a user
+# namespace allows the same mount.
+ns=(unshare -m --propagation private)
+[ "$(id -u)" -eq 0 ] || ns=(unshare -r -m --propagation private)
+"${ns[@]}" -- sh -c 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" "$1" &&
+    exec "$1/usr/bin/velmora"' sh "$root" >"$scratch/velmora.log" 2>&1 &
+pid=$!
+started+=("$pid")
+running() { kill -0 "$pid" 2>/dev/null && [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" != Z ]; }
+ended() { ! running; }
+stillRunning() { running || fail "the installed program ended: $(tail -n 5 "$scratch/velmora.log")"; }
+
+docked() { [ -n "$(tray_icon_of "$pid")" ]; }
+wait_for 20 docked || { stillRunning && fail "the installed program's tray icon did not dock"; }
+pass "the installed program's tray icon docks in trayer"
+
+chimeWindow() {
+    local w
+    for w in $(top_windows_of "$pid"); do
+        if [ "$(xdotool getwindowname "$w")" = "安装包测试" ]; then
+            echo "$w"
+            return
+        fi
+    done
+}
+chimeShown() { [ -n "$(chimeWindow)" ]; }
+wait_for 25 chimeShown || {
+    stillRunning
+    fail "the entry due in ~/.local/share/velmora/bs.dat did not fire: with its own folder" \
+        "read-only, the installed program must keep its schedule in the user's data folder" \
+        "(\$XDG_DATA_HOME/velmora/bs.dat), and this build does not"
+}
+form=$(chimeWindow)
+pass "the entry due in ~/.local/share/velmora/bs.dat fires: the window comes up with its title"
+wait_for 10 loud velmora.monitor || fail "the chime is not heard"
+pass "the chime is heard"
+
+# An entry typed into the editor: the ring box at (93,99) 226x20, the title
+# box at (93,13) 226x24, "保  存" at (99,154) 88x37. xdotool types Chinese
+# by rebinding a key, and a click that follows at once may go unseen; the
+# title comes last, and "保  存" is clicked again while nothing is saved.
+title="窗口里加的"
+click_in "$form" 200 109
+xdotool type --delay 20 "$scratch/tone.wav"
+click_in "$form" 200 25
+xdotool type --delay 60 "$title"
+record=328
+twoEntries() { [ "$(stat -c %s "$data/bs.dat")" -eq $((2 * record)) ]; }
+for attempt in 1 2 3; do
+    click_in "$form" 143 172
+    wait_for 3 twoEntries && break
+done
+twoEntries || {
+    stillRunning
+    fail "the entry added through the window was not saved to ~/.local/share/velmora/bs.dat" \
+        "($(stat -c %s "$data/bs.dat") bytes there; windows shown:" \
+        "$(for w in $(top_windows_of "$pid"); do xdotool getwindowname "$w"; done | paste -sd,))"
+}
+# shortString INDEX OFFSET: the text of the short string at OFFSET in entry
+# INDEX of bs.dat, in UTF-8.
+shortString() {
+    local at=$(($1 * record + $2)) length
+    length=$(od -An -tu1 -j"$at" -N1 "$data/bs.dat" | tr -d ' ')
+    dd if="$data/bs.dat" bs=1 skip=$((at + 1)) count="$length" status=none |
+        iconv -f GB18030 -t UTF-8
+}
+[ "$(shortString 0 0)|$(shortString 0 65)" = "安装包测试|$scratch/tone.wav" ] ||
+    fail "the user's first entry was not kept: $(shortString 0 0)|$(shortString 0 65)"
+[ "$(shortString 1 0)|$(shortString 1 65)" = "$title|$scratch/tone.wav" ] ||
+    fail "the saved entry reads $(shortString 1 0)|$(shortString 1 65)"
+pass "the entry added through the window is saved beside the first in ~/.local/share/velmora/bs.dat"
+
+# Alt+F4 goes to the active window: a click on the empty part of the editor
+# makes sure it is the program's.
+for attempt in 1 2 3; do
+    click_in "$form" 20 130
+    xdotool key alt+F4
+    wait_for 5 ended && break
+done
+ended || fail "Alt+F4 did not end the installed program"
+status=0
+wait "$pid" || status=$?
+forget "$pid"
+[ "$status" -eq 0 ] || fail "the installed program ended with status $status"
+pass "Alt+F4 ends the installed program"
+
+echo "$passed passed, 0 failed"
