@@ -16,13 +16,19 @@ velmora=$1
 build=$2
 source "$here/../tools/wait.sh"
 source "$here/../tools/started.sh"
+source "$here/../tools/pulse.sh"
 
 scratch=$(mktemp -d /tmp/velmora-atspi-e2e.XXXXXX)
 cleanup() {
     stop_started
+    pulse_stop
     rm -rf "$scratch"
 }
 trap cleanup EXIT
+
+# A chime needs a sound output to open.
+pulse_start "$scratch/sound" || { echo "pulseaudio did not start" >&2; exit 1; }
+export PULSE_RUNTIME_PATH=$PULSE_RUNTIME
 
 app=$scratch/app
 mkdir -p "$app"
