@@ -3,9 +3,32 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
+#include <vector>
 
 namespace {
+
+// What the toolkit says while it connects to the display, held back until it
+// is known whether it could.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+std::vector<HeldMessage> heldMessages;
+
+void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        // No platform plugin could start: the toolkit would abort with advice
+        // to reinstall. What went wrong is that there is no display to use.
+        static const char line[] = "velmora: 无法连接到显示器 / cannot connect to a display\n";
+        [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, line, sizeof line - 1);
+        _exit(1);
+    }
+    heldMessages.push_back({type, QByteArray(context.category), text});
+}
 
 // The program reads no command line, and Qt's own options (-style, -reverse,
 // -qwindowgeometry, -platform and the others) would change the window, so
@@ -14,7 +37,16 @@ std::unique_ptr<QApplication> startToolkit(char* programName) {
     static char fallbackName[] = "velmora";
     static char* args[] = {programName ? programName : fallbackName, nullptr};
     static int count = 1;
-    return std::make_unique<QApplication>(count, args);
+    const QtMessageHandler previous = qInstallMessageHandler(holdMessage);
+    auto app = std::make_unique<QApplication>(count, args);
+    qInstallMessageHandler(previous);
+    for (const HeldMessage& m : heldMessages) {
+        const QMessageLogContext context(nullptr, 0, nullptr,
+                                         m.category.isEmpty() ? nullptr : m.category.constData());
+        previous(m.type, context, m.text);
+    }
+    heldMessages.clear();
+    return app;
 }
 
 } // namespace
