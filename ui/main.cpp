@@ -3,6 +3,7 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -52,6 +53,11 @@ std::unique_ptr<QApplication> startToolkit(char* programName) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Over a file-size limit (ulimit -f) a write raises SIGXFSZ, which would
+    // end the program in the middle of a save. Ignored, the write fails with
+    // EFBIG and the save reports a full disk like any other failed save.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     const std::unique_ptr<QApplication> app = startToolkit(argc > 0 ? argv[0] : nullptr);
     app->setQuitOnLastWindowClosed(false);
     useSongFont();
