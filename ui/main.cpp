@@ -1,3 +1,5 @@
+#include "ExecutableDir.h"
+#include "ScheduleLocation.h"
 #include "SongFont.h"
 #include "ToolkitSettings.h"
 #include "Unit1.h"
@@ -5,6 +7,7 @@
 #include <QApplication>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -58,12 +61,15 @@ int main(int argc, char* argv[]) {
     // EFBIG and the save reports a full disk like any other failed save.
     std::signal(SIGXFSZ, SIG_IGN);
 
+    const std::string dataDir =
+        scheduleLocation(executableDir(), [](const char* name) { return std::getenv(name); });
+
     const std::unique_ptr<QApplication> app = startToolkit(argc > 0 ? argv[0] : nullptr);
     app->setQuitOnLastWindowClosed(false);
     useSongFont();
     keepNoToolkitSettings();
 
-    TForm1 Form1;
+    TForm1 Form1(dataDir);
     QObject::connect(&Form1, &TForm1::closed, app.get(), &QApplication::quit);
     // Windows hands a program a show command for its first window; this
     // platform has none, so the window keeps its designed state. It starts
