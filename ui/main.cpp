@@ -1,14 +1,18 @@
 #include "ExecutableDir.h"
 #include "ScheduleLocation.h"
+#include "SingleInstance.h"
 #include "SongFont.h"
 #include "ToolkitSettings.h"
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -53,6 +57,24 @@ std::unique_ptr<QApplication> startToolkit(char* programName) {
     return app;
 }
 
+void say(const char* line) {
+    std::fprintf(stderr, "velmora: %s\n", line);
+}
+
+// Claims the schedule for this process. Another start on the same schedule
+// gets no claim; neither does one whose claim failed, which runs unguarded.
+std::optional<SingleInstance> claimSchedule(const std::string& schedule) {
+    try {
+        return std::optional<SingleInstance>(std::in_place, schedule);
+    } catch (const std::system_error& e) {
+        std::fprintf(stderr,
+                     "velmora: 无法确认日程是否已在使用，照常启动 / "
+                     "cannot tell whether the schedule is in use; starting anyway (%s)\n",
+                     e.what());
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -64,6 +86,21 @@ int main(int argc, char* argv[]) {
     const std::string dataDir =
         scheduleLocation(executableDir(), [](const char* name) { return std::getenv(name); });
 
+    // The schedule is claimed before the toolkit starts: a second start hands
+    // over to the running program without connecting to any display.
+    std::optional<SingleInstance> instance = claimSchedule(dataDir + "bs.dat");
+    const bool holder = instance && instance->outcome() == SingleInstance::Outcome::Holder;
+    if (instance && instance->outcome() == SingleInstance::Outcome::Shown) {
+        return 0;
+    }
+    if (instance && instance->outcome() == SingleInstance::Outcome::HeldByAnotherUser) {
+        say("此日程被另一个用户的程序占用，照常启动 / "
+            "another user's program holds this schedule; starting anyway");
+    } else if (instance && instance->outcome() == SingleInstance::Outcome::NoAnswer) {
+        say("占用此日程的程序没有应答，照常启动 / "
+            "the program holding this schedule does not answer; starting anyway");
+    }
+
     const std::unique_ptr<QApplication> app = startToolkit(argc > 0 ? argv[0] : nullptr);
     app->setQuitOnLastWindowClosed(false);
     useSongFont();
@@ -71,6 +108,17 @@ int main(int argc, char* argv[]) {
 
     TForm1 Form1(dataDir);
     QObject::connect(&Form1, &TForm1::closed, app.get(), &QApplication::quit);
+    // Each later start on this schedule asks for the window, as a click on
+    // the tray icon would.
+    std::optional<QSocketNotifier> requests;
+    if (holder) {
+        requests.emplace(instance->socket(), QSocketNotifier::Read);
+        QObject::connect(&*requests, &QSocketNotifier::activated, &Form1, [&] {
+            for (int n = instance->takeShowRequests(); n > 0; --n) {
+                Form1.Show();
+            }
+        });
+    }
     // Windows hands a program a show command for its first window; this
     // platform has none, so the window keeps its designed state. It starts
     // hidden in the tray, unless there is no tray to reach it from.
