@@ -35,6 +35,10 @@ struct Case {
     std::string expected;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.what;
+}
+
 std::string expand(std::string text, const std::map<std::string, std::string>& folders) {
     for (const auto& [name, folder] : folders) {
         for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
