@@ -12,6 +12,7 @@
 #include <sys/un.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -32,10 +33,15 @@ std::uint64_t fnv1a64(const std::string& bytes) {
     return hash;
 }
 
+// The path with every link resolved, as far as the path exists: a file that
+// does not exist yet is named by its resolved folder.
 std::string resolved(const std::string& path) {
     std::error_code failed;
-    const auto real = std::filesystem::weakly_canonical(path, failed);
-    return failed ? std::filesystem::absolute(path).lexically_normal().string() : real.string();
+    if (const auto real = std::filesystem::weakly_canonical(path, failed); !failed) {
+        return real.string();
+    }
+    const auto absolute = std::filesystem::absolute(path, failed);
+    return (failed ? std::filesystem::path(path) : absolute).lexically_normal().string();
 }
 
 struct Address {
