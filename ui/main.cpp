@@ -1,31 +1,138 @@
+#include "ExecutableDir.h"
+#include "ScheduleLocation.h"
+#include "SingleInstance.h"
 #include "SongFont.h"
 #include "ToolkitSettings.h"
 #include "ToolkitTranslations.h"
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// What the toolkit says while it connects to the display, held back until it
+// is known whether it could.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+std::vector<HeldMessage> heldMessages;
+
+void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        // No platform plugin could start: the toolkit would abort with advice
+        // to reinstall. What went wrong is that there is no display to use.
+        static const char line[] = "velmora: 无法连接到显示器 / cannot connect to a display\n";
+        [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, line, sizeof line - 1);
+        _exit(1);
+    }
+    heldMessages.push_back({type, QByteArray(context.category), text});
+}
+
+// The program reads no command line, and Qt's own options (-style, -reverse,
+// -qwindowgeometry, -platform and the others) would change the window, so
+// the toolkit is given the program's name and nothing else.
+std::unique_ptr<QApplication> startToolkit(char* programName) {
+    static char fallbackName[] = "velmora";
+    static char* args[] = {programName ? programName : fallbackName, nullptr};
+    static int count = 1;
+    const QtMessageHandler previous = qInstallMessageHandler(holdMessage);
+    auto app = std::make_unique<QApplication>(count, args);
+    qInstallMessageHandler(previous);
+    for (const HeldMessage& m : heldMessages) {
+        const QMessageLogContext context(nullptr, 0, nullptr,
+                                         m.category.isEmpty() ? nullptr : m.category.constData());
+        previous(m.type, context, m.text);
+    }
+    heldMessages.clear();
+    return app;
+}
+
+void say(const char* line) {
+    std::fprintf(stderr, "velmora: %s\n", line);
+}
+
+// Claims the schedule for this process. Another start on the same schedule
+// gets no claim; neither does one whose claim failed, which runs unguarded.
+std::optional<SingleInstance> claimSchedule(const std::string& schedule) {
+    try {
+        return std::optional<SingleInstance>(std::in_place, schedule);
+    } catch (const std::system_error& e) {
+        std::fprintf(stderr,
+                     "velmora: 无法确认日程是否已在使用，照常启动 / "
+                     "cannot tell whether the schedule is in use; starting anyway (%s)\n",
+                     e.what());
+        return std::nullopt;
+    }
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    // Over a file-size limit (ulimit -f) a write raises SIGXFSZ, which would
+    // end the program in the middle of a save. Ignored, the write fails with
+    // EFBIG and the save reports a full disk like any other failed save.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    const std::string dataDir =
+        scheduleLocation(executableDir(), [](const char* name) { return std::getenv(name); });
+
+    // The schedule is claimed before the toolkit starts: a second start hands
+    // over to the running program without connecting to any display.
+    std::optional<SingleInstance> instance = claimSchedule(dataDir + "bs.dat");
+    const bool holder = instance && instance->outcome() == SingleInstance::Outcome::Holder;
+    if (instance && instance->outcome() == SingleInstance::Outcome::Shown) {
+        return 0;
+    }
+    if (instance && instance->outcome() == SingleInstance::Outcome::HeldByAnotherUser) {
+        say("此日程被另一个用户的程序占用，照常启动 / "
+            "another user's program holds this schedule; starting anyway");
+    } else if (instance && instance->outcome() == SingleInstance::Outcome::NoAnswer) {
+        say("占用此日程的程序没有应答，照常启动 / "
+            "the program holding this schedule does not answer; starting anyway");
+    }
+
+    const std::unique_ptr<QApplication> app = startToolkit(argc > 0 ? argv[0] : nullptr);
     // A tray shown over D-Bus (StatusNotifierItem) titles the icon with the
     // application's name, by default the executable's. (The display name
     // stays unset: the toolkit would append it to every window caption.)
     QApplication::setApplicationName(QStringLiteral("Velmora"));
-    app.setQuitOnLastWindowClosed(false);
+    app->setQuitOnLastWindowClosed(false);
     useSongFont();
     keepNoToolkitSettings();
     useChineseToolkitTexts();
 
-    TForm1 Form1;
+    TForm1 Form1(dataDir);
     if (Form1.wasClosed()) {
         return 0;
     }
-    QObject::connect(&Form1, &TForm1::closed, &app, &QApplication::quit);
+    QObject::connect(&Form1, &TForm1::closed, app.get(), &QApplication::quit);
+    // Each later start on this schedule asks for the window, as a click on
+    // the tray icon would.
+    std::optional<QSocketNotifier> requests;
+    if (holder) {
+        requests.emplace(instance->socket(), QSocketNotifier::Read);
+        QObject::connect(&*requests, &QSocketNotifier::activated, &Form1, [&] {
+            for (int n = instance->takeShowRequests(); n > 0; --n) {
+                Form1.Show();
+            }
+        });
+    }
     // Windows hands a program a show command for its first window; this
     // platform has none, so the window keeps its designed state. It starts
     // hidden in the tray, unless there is no tray to reach it from.
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         Form1.Show();
     }
-    return app.exec();
+    return app->exec();
 }
