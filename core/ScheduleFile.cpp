@@ -146,7 +146,7 @@ void redate(TItmArray& items, std::size_t first, TDateTime day) {
 
 } // namespace
 
-void ScheduleFile::load(TItmArray& items) {
+void ScheduleFile::load(TItmArray& items, TDateTime day) {
     struct stat st {};
     if (stat(path_.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
         return;
@@ -160,10 +160,9 @@ void ScheduleFile::load(TItmArray& items) {
     const std::size_t count = size / TItmSize;
     keepBackup_ = size % TItmSize != 0;
 
-    const TDateTime day = dateOf(clock_.now());
-    // The records are read straight into the table, 2048 at a time,
-    // and dated to today while they are in the cache; a failure keeps the
-    // records wholly read before it.
+    // The records are read straight into the table, 2048 at a time, and
+    // dated while they are in the cache; a failure keeps the records wholly
+    // read before it.
     constexpr std::size_t chunk = 2048;
     const std::size_t end = items.size() + count;
     items.reserve(end);
@@ -188,7 +187,7 @@ void ScheduleFile::load(TItmArray& items) {
     }
 }
 
-void ScheduleFile::save(const TItmArray& items) {
+void ScheduleFile::save(const TItmArray& items, TDateTime day) {
     const std::string target = followLinks(path_);
 
     struct stat old {};
@@ -213,7 +212,6 @@ void ScheduleFile::save(const TItmArray& items) {
         replaceFile(target + ".bak", mode, &old, [&](int fd) { copyInto(src.get(), fd); });
     }
 
-    const TDateTime day = dateOf(clock_.now());
     replaceFile(target, mode, exists ? &old : nullptr, [&](int fd) {
         constexpr std::size_t chunk = 256;
         TItm buf[chunk];

@@ -12,7 +12,6 @@
 
 #include "BenchDir.h"
 #include "ScheduleFile.h"
-#include "SettableClock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,12 +74,11 @@ void setBytes(benchmark::State& state) {
 
 void BM_ScheduleFileLoad(benchmark::State& state) {
     const std::string path = BenchDir::file("load.dat");
-    SettableClock clock(Today + 0.5);
-    ScheduleFile(path, clock).save(makeTable(entriesOf(state)));
+    ScheduleFile(path).save(makeTable(entriesOf(state)), Today);
     for (auto _ : state) {
-        ScheduleFile file(path, clock);
+        ScheduleFile file(path);
         TItmArray items;
-        file.load(items);
+        file.load(items, Today);
         benchmark::DoNotOptimize(items.data());
     }
     setBytes(state);
@@ -113,11 +111,10 @@ void BM_PlainRead(benchmark::State& state) {
 
 void BM_ScheduleFileSave(benchmark::State& state) {
     const std::string path = BenchDir::file("save.dat");
-    SettableClock clock(Today + 0.5);
     const auto table = makeTable(entriesOf(state));
-    ScheduleFile file(path, clock);
+    ScheduleFile file(path);
     for (auto _ : state) {
-        file.save(table);
+        file.save(table, Today);
     }
     setBytes(state);
     unlink(path.c_str());

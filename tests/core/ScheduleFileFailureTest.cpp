@@ -32,8 +32,8 @@ TEST_F(ScheduleFileFailure, AReadOnlyFileCanNeitherBeLoadedNorSaved) {
     TItmArray items;
     {
         Unprivileged nobody(dir.path().string());
-        EXPECT_EQ(ioErrorOf([&] { file.load(items); }), EInOutError::AccessDenied);
-        EXPECT_EQ(ioErrorOf([&] { file.save(tenEntries()); }), EInOutError::AccessDenied);
+        EXPECT_EQ(ioErrorOf([&] { file.load(items, Today); }), EInOutError::AccessDenied);
+        EXPECT_EQ(ioErrorOf([&] { file.save(tenEntries(), Today); }), EInOutError::AccessDenied);
     }
     EXPECT_TRUE(items.empty());
     EXPECT_EQ(readBytes(path), twoRecords);
@@ -47,10 +47,10 @@ TEST_F(ScheduleFileFailure, AfterAFailedLoadTheNextSaveKeepsTheOldFile) {
     TItmArray items;
     {
         Unprivileged nobody(dir.path().string());
-        EXPECT_EQ(ioErrorOf([&] { file.load(items); }), EInOutError::AccessDenied);
+        EXPECT_EQ(ioErrorOf([&] { file.load(items, Today); }), EInOutError::AccessDenied);
     }
     ASSERT_EQ(chmod(path.c_str(), 0644), 0);
-    file.save(tenEntries());
+    file.save(tenEntries(), Today);
     EXPECT_EQ(readBytes(path + ".bak"), twoRecords);
     EXPECT_EQ(readBytes(path).size(), 10 * TItmSize);
 }
@@ -59,7 +59,7 @@ TEST_F(ScheduleFileFailure, ADirectoryNamedLikeTheFileIsNotReplaced) {
     fs::create_directory(path);
     writeBytes(dir.file("bs.dat/inside"), "kept");
     EXPECT_TRUE(load().empty());
-    EXPECT_EQ(ioErrorOf([&] { file.save(tenEntries()); }), EInOutError::AccessDenied);
+    EXPECT_EQ(ioErrorOf([&] { file.save(tenEntries(), Today); }), EInOutError::AccessDenied);
     EXPECT_TRUE(fs::is_directory(path));
     EXPECT_EQ(readBytes(dir.file("bs.dat/inside")), "kept");
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"bs.dat"});
@@ -67,7 +67,7 @@ TEST_F(ScheduleFileFailure, ADirectoryNamedLikeTheFileIsNotReplaced) {
 
 TEST_F(ScheduleFileFailure, AFifoNamedLikeTheFileFailsWithoutWaitingForAReader) {
     ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
-    EXPECT_NE(ioErrorOf([&] { file.save(tenEntries()); }), -1);
+    EXPECT_NE(ioErrorOf([&] { file.save(tenEntries(), Today); }), -1);
     EXPECT_TRUE(fs::is_fifo(path));
 }
 
@@ -77,7 +77,7 @@ TEST_F(ScheduleFileFailure, AWriteThatFailsPartWayLeavesTheFileAsItWas) {
     int code = -1;
     {
         FileSizeLimit limit(1000);
-        code = ioErrorOf([&] { file.save(items); });
+        code = ioErrorOf([&] { file.save(items, Today); });
     }
     EXPECT_EQ(code, EInOutError::DiskFull);
     EXPECT_EQ(readBytes(path), twoRecords);
@@ -102,11 +102,11 @@ TEST_P(ScheduleFileBadPath, LoadsEmptyAndFailsToSave) {
     writeBytes(dir.file("plain"), "x");
     fs::create_symlink("loop", dir.path() / "loop");
     const std::string bad = dir.file(GetParam().relative);
-    ScheduleFile f(bad, clock);
+    ScheduleFile f(bad);
     TItmArray items;
-    f.load(items);
+    f.load(items, Today);
     EXPECT_TRUE(items.empty());
-    EXPECT_EQ(ioErrorOf([&] { f.save(tenEntries()); }), GetParam().saveCode);
+    EXPECT_EQ(ioErrorOf([&] { f.save(tenEntries(), Today); }), GetParam().saveCode);
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"loop", "plain"}));
 }
 

@@ -3,7 +3,6 @@
 #include "EInOutError.h"
 #include "FileBytes.h"
 #include "ScheduleFile.h"
-#include "SettableClock.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -11,20 +10,19 @@
 #include <string>
 #include <vector>
 
-// A schedule file named bs.dat in a fresh directory, with a clock that
-// stands at 2024-05-10 14:24:00.
+// A schedule file named bs.dat in a fresh directory; its table is dated to
+// 2024-05-10.
 class ScheduleFileFixture : public testing::Test {
 protected:
     static constexpr TDateTime Today = 45422;
 
     TempDir dir;
     std::string path = dir.file("bs.dat");
-    SettableClock clock{Today + 0.6};
-    ScheduleFile file{path, clock};
+    ScheduleFile file{path};
 
     TItmArray load() {
         TItmArray items;
-        file.load(items);
+        file.load(items, Today);
         return items;
     }
 
