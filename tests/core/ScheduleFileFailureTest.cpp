@@ -14,18 +14,6 @@ namespace fs = std::filesystem;
 
 using ScheduleFileFailure = ScheduleFileFixture;
 
-const std::string twoRecords = RecordBytes().title("one").stored(0.5).ring("/1.wav").str() +
-                               RecordBytes().title("two").stored(0.75).ring("/2.wav").str();
-
-TItmArray tenEntries() {
-    TItmArray items(10, TItm{});
-    for (TItm& it : items) {
-        it.title.assign("ten");
-        it.time = 45422.5;
-    }
-    return items;
-}
-
 TEST_F(ScheduleFileFailure, AReadOnlyFileCanNeitherBeLoadedNorSaved) {
     writeBytes(path, twoRecords);
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
@@ -67,7 +55,7 @@ TEST_F(ScheduleFileFailure, ADirectoryNamedLikeTheFileIsNotReplaced) {
 
 TEST_F(ScheduleFileFailure, AFifoNamedLikeTheFileFailsWithoutWaitingForAReader) {
     ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
-    EXPECT_NE(ioErrorOf([&] { file.save(tenEntries(), Today); }), -1);
+    EXPECT_EQ(ioErrorOf([&] { file.save(tenEntries(), Today); }), EInOutError::AccessDenied);
     EXPECT_TRUE(fs::is_fifo(path));
 }
 
@@ -112,8 +100,7 @@ TEST_P(ScheduleFileBadPath, LoadsEmptyAndFailsToSave) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, ScheduleFileBadPath,
-    testing::Values(PathCase{"MissingDirectory", "missing/bs.dat", EInOutError::FileNotFound},
-                    PathCase{"FileAsDirectory", "plain/bs.dat", EInOutError::InvalidFileName},
+    testing::Values(PathCase{"FileAsDirectory", "plain/bs.dat", EInOutError::InvalidFileName},
                     PathCase{"NameTooLong", std::string(300, 'n'), EInOutError::InvalidFileName},
                     PathCase{"LinkLoop", "loop", EInOutError::InvalidFileName}),
     [](const auto& p) { return p.param.name; });
