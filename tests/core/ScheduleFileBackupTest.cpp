@@ -243,7 +243,7 @@ TEST_F(ScheduleFileBackup, FallsBackToACopyWhereNoLinkCanBeMade) {
     EXPECT_NE(bak.st_ino, before.st_ino);
     EXPECT_EQ(bak.st_nlink, 1u);
     EXPECT_EQ(bak.st_mode & 07777, 0640u);
-    EXPECT_EQ(readBytes(path + ".bak"), old);
+    EXPECT_TRUE(readBytes(path + ".bak") == old);
     EXPECT_LE(bak.st_blocks, before.st_blocks);
     EXPECT_LT(bak.st_blocks * 512, size / 16);
     EXPECT_EQ(readBytes(path), bytesOf(items, Today));
