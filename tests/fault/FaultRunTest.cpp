@@ -64,12 +64,14 @@ public:
             if (cache_.size() >= 3) {
                 cache_.erase(cache_.begin());
             }
-            it = cache_.emplace(generation, faultSchedule::fileBytes(generation)).first;
+            faultSchedule::setGeneration(table_, generation);
+            it = cache_.emplace(generation, faultSchedule::fileBytes(table_)).first;
         }
         return it->second;
     }
 
 private:
+    TItmArray table_ = faultSchedule::table(1);
     std::map<std::uint32_t, std::string> cache_;
 };
 

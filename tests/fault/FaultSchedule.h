@@ -36,10 +36,9 @@ inline TItmArray table(std::uint32_t generation) {
     return items;
 }
 
-// The bytes a save of generation `generation` writes, put together here
-// rather than by the saver.
-inline std::string fileBytes(std::uint32_t generation) {
-    const TItmArray items = table(generation);
+// The bytes a save of `items` writes, put together here rather than by the
+// saver.
+inline std::string fileBytes(const TItmArray& items) {
     std::string bytes(items.size() * TItmSize, '\0');
     for (std::size_t i = 0; i < items.size(); ++i) {
         TItm it = items[i];
