@@ -47,8 +47,8 @@ QAction* item(QMenu* menu, const char* caption) {
 
 TForm1::TForm1(std::string dataDir, std::unique_ptr<MediaPlayer> player, const Clock* clock)
     : MediaPlayer1(player ? std::move(player) : std::make_unique<GstMediaPlayer>()),
-      clock_(clock ? *clock : systemClock), file_(dataDir + "bs.dat", clock_),
-      model_(itms, ImageList1), tick_(itms, lastpos, *MediaPlayer1, clock_, *this) {
+      clock_(clock ? *clock : systemClock), file_(dataDir + "bs.dat"), model_(itms, ImageList1),
+      tick_(itms, lastpos, *MediaPlayer1, clock_, *this) {
     buildDesign();
     bindEvents();
     ExceptionDisplay::guarded([this] { FormCreate(); });
@@ -184,7 +184,7 @@ void TForm1::loaditm() {
     tick_.setDay(dateOf(now()));
     // Entries read before a failure keep their rows, so row i stays entry i.
     try {
-        file_.load(itms.entries());
+        file_.load(itms.entries(), dateOf(now()));
     } catch (...) {
         addLoadedRows();
         throw;
@@ -210,7 +210,7 @@ void TForm1::additm(const TItm& itm) {
 }
 
 void TForm1::sv() {
-    file_.save(itms.entries());
+    file_.save(itms.entries(), dateOf(now()));
 }
 
 void TForm1::Timer1Timer() {

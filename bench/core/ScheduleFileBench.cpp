@@ -9,17 +9,26 @@
 // written, so they measure reads from the page cache, as does the plain read.
 // Wall-clock time is reported throughout, since waiting for the disk takes
 // no CPU time.
+//
+// A save after a load that ran out of memory keeps the old file as
+// bs.dat.bak first. BM_ScheduleFileSaveKeepingBackup measures such a save of
+// a small table over a sparse file of 40 GB, set against BM_ScheduleFileSave
+// of the same table: the backup is a hard link, so it should add next to
+// nothing in time, and the backup_kib counter shows it takes no disk.
 
 #include "BenchDir.h"
 #include "ScheduleFile.h"
-#include "SettableClock.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
 #include <memory>
+#include <new>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -75,12 +84,11 @@ void setBytes(benchmark::State& state) {
 
 void BM_ScheduleFileLoad(benchmark::State& state) {
     const std::string path = BenchDir::file("load.dat");
-    SettableClock clock(Today + 0.5);
-    ScheduleFile(path, clock).save(makeTable(entriesOf(state)));
+    ScheduleFile(path).save(makeTable(entriesOf(state)), Today);
     for (auto _ : state) {
-        ScheduleFile file(path, clock);
+        ScheduleFile file(path);
         TItmArray items;
-        file.load(items);
+        file.load(items, Today);
         benchmark::DoNotOptimize(items.data());
     }
     setBytes(state);
@@ -113,13 +121,65 @@ void BM_PlainRead(benchmark::State& state) {
 
 void BM_ScheduleFileSave(benchmark::State& state) {
     const std::string path = BenchDir::file("save.dat");
-    SettableClock clock(Today + 0.5);
     const auto table = makeTable(entriesOf(state));
-    ScheduleFile file(path, clock);
+    ScheduleFile file(path);
     for (auto _ : state) {
-        file.save(table);
+        file.save(table, Today);
     }
     setBytes(state);
+    unlink(path.c_str());
+}
+
+// Loads `file` with the address space limited to what the process uses now
+// and 1 GiB more, as under `ulimit -v`, so that a huge file runs it out of
+// memory.
+void loadOutOfMemory(ScheduleFile& file) {
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    rlimit old{};
+    getrlimit(RLIMIT_AS, &old);
+    const rlimit tight{pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30),
+                       old.rlim_max};
+    if (setrlimit(RLIMIT_AS, &tight) != 0) {
+        fail("setrlimit");
+    }
+    TItmArray items;
+    bool ranOut = false;
+    try {
+        file.load(items, Today);
+    } catch (const std::bad_alloc&) {
+        ranOut = true;
+    }
+    setrlimit(RLIMIT_AS, &old);
+    if (!ranOut) {
+        throw std::runtime_error("the load did not run out of memory");
+    }
+}
+
+void BM_ScheduleFileSaveKeepingBackup(benchmark::State& state) {
+    const std::string path = BenchDir::file("huge.dat");
+    const auto table = makeTable(entriesOf(state));
+    constexpr off_t hugeSize = off_t{TItmSize} * 121'951'219; // 40 GB of whole records
+    struct stat backup {};
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ftruncate(fd, hugeSize) != 0 || close(fd) != 0) {
+            fail("make the sparse file");
+        }
+        ScheduleFile file(path);
+        loadOutOfMemory(file);
+        state.ResumeTiming();
+        file.save(table, Today);
+        state.PauseTiming();
+        if (stat((path + ".bak").c_str(), &backup) != 0 || backup.st_size != hugeSize) {
+            fail("the backup");
+        }
+        unlink((path + ".bak").c_str());
+        state.ResumeTiming();
+    }
+    state.counters["backup_kib"] = static_cast<double>(backup.st_blocks) / 2;
     unlink(path.c_str());
 }
 
@@ -157,5 +217,9 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_ScheduleFileLoad)->Apply(sizes);
 BENCHMARK(BM_PlainRead)->Apply(sizes);
 BENCHMARK(BM_ScheduleFileSave)->Apply(sizes);
+BENCHMARK(BM_ScheduleFileSaveKeepingBackup)
+    ->Arg(1'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_PlainWrite<true>)->Name("BM_PlainWriteFsync")->Apply(sizes);
 BENCHMARK(BM_PlainWrite<false>)->Name("BM_PlainWrite")->Apply(sizes);

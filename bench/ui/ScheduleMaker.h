@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnsiText.h"
+#include "Clock.h"
 #include "ItemTable.h"
 #include "ScheduleFile.h"
 
@@ -17,5 +18,5 @@ inline void makeSchedule(const std::string& path, std::size_t count, const Clock
         table.replace(k, ansi::fromUtf8("条目 " + std::to_string(i)),
                       first + static_cast<double>(i) / SecsPerDay, ring);
     }
-    ScheduleFile(path, clock).save(table.entries());
+    ScheduleFile(path).save(table.entries(), dateOf(clock.now()));
 }

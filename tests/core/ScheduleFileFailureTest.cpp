@@ -14,26 +14,14 @@ namespace fs = std::filesystem;
 
 using ScheduleFileFailure = ScheduleFileFixture;
 
-const std::string twoRecords = RecordBytes().title("one").stored(0.5).ring("/1.wav").str() +
-                               RecordBytes().title("two").stored(0.75).ring("/2.wav").str();
-
-TItmArray tenEntries() {
-    TItmArray items(10, TItm{});
-    for (TItm& it : items) {
-        it.title.assign("ten");
-        it.time = 45422.5;
-    }
-    return items;
-}
-
 TEST_F(ScheduleFileFailure, AReadOnlyFileCanNeitherBeLoadedNorSaved) {
     writeBytes(path, twoRecords);
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     TItmArray items;
     {
         Unprivileged nobody(dir.path().string());
-        EXPECT_EQ(ioErrorOf([&] { file.load(items); }), EInOutError::AccessDenied);
-        EXPECT_EQ(ioErrorOf([&] { file.save(tenEntries()); }), EInOutError::AccessDenied);
+        EXPECT_EQ(ioErrorOf([&] { file.load(items, Today); }), EInOutError::AccessDenied);
+        EXPECT_EQ(ioErrorOf([&] { file.save(tenEntries(), Today); }), EInOutError::AccessDenied);
     }
     EXPECT_TRUE(items.empty());
     EXPECT_EQ(readBytes(path), twoRecords);
@@ -47,10 +35,10 @@ TEST_F(ScheduleFileFailure, AfterAFailedLoadTheNextSaveKeepsTheOldFile) {
     TItmArray items;
     {
         Unprivileged nobody(dir.path().string());
-        EXPECT_EQ(ioErrorOf([&] { file.load(items); }), EInOutError::AccessDenied);
+        EXPECT_EQ(ioErrorOf([&] { file.load(items, Today); }), EInOutError::AccessDenied);
     }
     ASSERT_EQ(chmod(path.c_str(), 0644), 0);
-    file.save(tenEntries());
+    file.save(tenEntries(), Today);
     EXPECT_EQ(readBytes(path + ".bak"), twoRecords);
     EXPECT_EQ(readBytes(path).size(), 10 * TItmSize);
 }
@@ -59,7 +47,7 @@ TEST_F(ScheduleFileFailure, ADirectoryNamedLikeTheFileIsNotReplaced) {
     fs::create_directory(path);
     writeBytes(dir.file("bs.dat/inside"), "kept");
     EXPECT_TRUE(load().empty());
-    EXPECT_EQ(ioErrorOf([&] { file.save(tenEntries()); }), EInOutError::AccessDenied);
+    EXPECT_EQ(ioErrorOf([&] { file.save(tenEntries(), Today); }), EInOutError::AccessDenied);
     EXPECT_TRUE(fs::is_directory(path));
     EXPECT_EQ(readBytes(dir.file("bs.dat/inside")), "kept");
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"bs.dat"});
@@ -67,7 +55,7 @@ TEST_F(ScheduleFileFailure, ADirectoryNamedLikeTheFileIsNotReplaced) {
 
 TEST_F(ScheduleFileFailure, AFifoNamedLikeTheFileFailsWithoutWaitingForAReader) {
     ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
-    EXPECT_NE(ioErrorOf([&] { file.save(tenEntries()); }), -1);
+    EXPECT_EQ(ioErrorOf([&] { file.save(tenEntries(), Today); }), EInOutError::AccessDenied);
     EXPECT_TRUE(fs::is_fifo(path));
 }
 
@@ -77,7 +65,7 @@ TEST_F(ScheduleFileFailure, AWriteThatFailsPartWayLeavesTheFileAsItWas) {
     int code = -1;
     {
         FileSizeLimit limit(1000);
-        code = ioErrorOf([&] { file.save(items); });
+        code = ioErrorOf([&] { file.save(items, Today); });
     }
     EXPECT_EQ(code, EInOutError::DiskFull);
     EXPECT_EQ(readBytes(path), twoRecords);
@@ -102,18 +90,17 @@ TEST_P(ScheduleFileBadPath, LoadsEmptyAndFailsToSave) {
     writeBytes(dir.file("plain"), "x");
     fs::create_symlink("loop", dir.path() / "loop");
     const std::string bad = dir.file(GetParam().relative);
-    ScheduleFile f(bad, clock);
+    ScheduleFile f(bad);
     TItmArray items;
-    f.load(items);
+    f.load(items, Today);
     EXPECT_TRUE(items.empty());
-    EXPECT_EQ(ioErrorOf([&] { f.save(tenEntries()); }), GetParam().saveCode);
+    EXPECT_EQ(ioErrorOf([&] { f.save(tenEntries(), Today); }), GetParam().saveCode);
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"loop", "plain"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, ScheduleFileBadPath,
-    testing::Values(PathCase{"MissingDirectory", "missing/bs.dat", EInOutError::FileNotFound},
-                    PathCase{"FileAsDirectory", "plain/bs.dat", EInOutError::InvalidFileName},
+    testing::Values(PathCase{"FileAsDirectory", "plain/bs.dat", EInOutError::InvalidFileName},
                     PathCase{"NameTooLong", std::string(300, 'n'), EInOutError::InvalidFileName},
                     PathCase{"LinkLoop", "loop", EInOutError::InvalidFileName}),
     [](const auto& p) { return p.param.name; });

@@ -2,31 +2,22 @@
 
 #include "EInOutError.h"
 #include "FileBytes.h"
+#include "RecordBytes.h"
 #include "ScheduleFile.h"
-#include "SettableClock.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
-// A schedule file named bs.dat in a fresh directory, with a clock that
-// stands at 2024-05-10 14:24:00.
+// A schedule file named bs.dat in a fresh directory; its table is dated to
+// 2024-05-10.
 class ScheduleFileFixture : public testing::Test {
-protected:
+public:
     static constexpr TDateTime Today = 45422;
-
-    TempDir dir;
-    std::string path = dir.file("bs.dat");
-    SettableClock clock{Today + 0.6};
-    ScheduleFile file{path, clock};
-
-    TItmArray load() {
-        TItmArray items;
-        file.load(items);
-        return items;
-    }
 
     // The code of the EInOutError that `action` raises, or -1 for none.
     template <class Action> static int ioErrorOf(Action action) {
@@ -45,5 +36,49 @@ protected:
         it.time = time;
         it.ring.assign(ring);
         return it;
+    }
+
+    // Two records as a file holds them, and ten entries to save over them.
+    static inline const std::string twoRecords =
+        RecordBytes().title("one").stored(0.5).ring("/1.wav").str() +
+        RecordBytes().title("two").stored(0.75).ring("/2.wav").str();
+
+    static TItmArray tenEntries() {
+        TItmArray items(10, TItm{});
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            items[i].title.assign("ten " + std::to_string(i));
+            items[i].time = Today + 0.5;
+        }
+        return items;
+    }
+
+    // What a save of `items` dated to `day` writes, built without the saver.
+    static std::string bytesOf(const TItmArray& items, TDateTime day) {
+        std::string bytes(items.size() * TItmSize, '\0');
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            TItm it = items[i];
+            it.time -= day;
+            it.done = false;
+            std::memcpy(bytes.data() + i * TItmSize, &it, TItmSize);
+        }
+        return bytes;
+    }
+
+    // The status of a name itself (a link is not followed).
+    static struct stat statOf(const std::string& name) {
+        struct stat st {};
+        EXPECT_EQ(lstat(name.c_str(), &st), 0) << name;
+        return st;
+    }
+
+protected:
+    TempDir dir;
+    std::string path = dir.file("bs.dat");
+    ScheduleFile file{path};
+
+    TItmArray load() {
+        TItmArray items;
+        file.load(items, Today);
+        return items;
     }
 };

@@ -1,6 +1,5 @@
 #include "RecordBytes.h"
 #include "ScheduleFileFixture.h"
-#include "SteppingClock.h"
 
 #include <cmath>
 #include <filesystem>
@@ -83,28 +82,35 @@ INSTANTIATE_TEST_SUITE_P(Stored, ScheduleFileRedate,
                                          RedateCase{-1.0, "2024-05-09 00:00:00"},
                                          RedateCase{0.999988425925926, "2024-05-10 23:59:59"}));
 
-TEST_F(ScheduleFileLoad, TheTimeOfDayOfTheClockPlaysNoPart) {
+TEST_F(ScheduleFileLoad, DatesToTheDayItIsGiven) {
     writeBytes(path, RecordBytes().stored(0.5).str());
-    clock.set(Today + 0.999);
-    EXPECT_EQ(load().at(0).time, Today + 0.5);
-    clock.set(Today);
-    ScheduleFile again(path, clock);
-    TItmArray items;
-    again.load(items);
-    EXPECT_EQ(items.at(0).time, Today + 0.5);
+    struct DayCase {
+        TDateTime day;
+        const char* loaded;
+    };
+    for (const DayCase c :
+         {DayCase{Today + 3, "2024-05-13 12:00:00"}, DayCase{Today - 1, "2024-05-09 12:00:00"},
+          DayCase{0, "1899-12-30 12:00:00"}}) {
+        ScheduleFile f(path);
+        TItmArray items;
+        f.load(items, c.day);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].time, c.day + 0.5);
+        EXPECT_EQ(formatDateTime(items[0].time), c.loaded);
+    }
 }
 
+// The records are read in chunks; each is dated to the same day.
 TEST_F(ScheduleFileLoad, DatesEveryRecordToTheSameDay) {
-    writeBytes(path, records(3));
-    SteppingClock stepping(Today + 0.9);
-    ScheduleFile f(path, stepping);
+    constexpr int count = 5000;
+    writeBytes(path, records(count));
+    ScheduleFile f(path);
     TItmArray items;
-    f.load(items);
-    ASSERT_EQ(items.size(), 3u);
+    f.load(items, Today + 2);
+    ASSERT_EQ(items.size(), static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < items.size(); ++i) {
-        EXPECT_EQ(items[i].time, Today + 0.25 * static_cast<double>(i));
+        ASSERT_EQ(items[i].time, Today + 2 + 0.25 * static_cast<double>(i)) << i;
     }
-    EXPECT_EQ(stepping.readings(), 1);
 }
 
 TEST_F(ScheduleFileLoad, TakesNothingAsAnnounced) {

@@ -1,6 +1,5 @@
 #include "RecordBytes.h"
 #include "ScheduleFileFixture.h"
-#include "SteppingClock.h"
 
 #include <cstring>
 #include <filesystem>
@@ -51,17 +50,17 @@ const std::string fixture = RecordBytes()
 TEST_F(ScheduleFileSave, CreatesAMissingFile) {
     const mode_t oldMask = umask(022);
     const TItmArray items{entry("a", Today + 0.5, "/a.wav"), entry("b", Today + 0.75, "")};
-    file.save(items);
+    file.save(items, Today);
     umask(oldMask);
     EXPECT_EQ(readBytes(path), recordOf(items[0], Today) + recordOf(items[1], Today));
     EXPECT_EQ(modeOf(path), 0644u);
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"bs.dat"});
 }
 
-TEST_F(ScheduleFileSave, StoresTimesRelativeToTheDayOfSaving) {
+TEST_F(ScheduleFileSave, StoresTimesRelativeToTheDayItIsGiven) {
     const TItmArray items{entry("today", Today + 0.5, ""), entry("later", Today + 1.25, ""),
                           entry("before", Today - 0.75, ""), entry("zero", 0.0, "")};
-    file.save(items);
+    file.save(items, Today);
     const std::string bytes = readBytes(path);
     ASSERT_EQ(bytes.size(), 4 * TItmSize);
     const double expected[] = {0.5, 1.25, -0.75, -Today};
@@ -73,14 +72,13 @@ TEST_F(ScheduleFileSave, StoresTimesRelativeToTheDayOfSaving) {
     EXPECT_EQ(items[1].time, Today + 1.25);
 }
 
-TEST_F(ScheduleFileSave, ARunPastMidnightStoresValuesBelowZero) {
+TEST_F(ScheduleFileSave, ALaterDayStoresValuesBelowZero) {
     writeBytes(path, RecordBytes().stored(0.75).str());
     const auto items = load();
-    clock.set(Today + 1 + 1.0 / 86400);
-    file.save(items);
-    ScheduleFile next(path, clock);
+    file.save(items, Today + 1);
+    ScheduleFile next(path);
     TItmArray reloaded;
-    next.load(reloaded);
+    next.load(reloaded, Today + 1);
     ASSERT_EQ(reloaded.size(), 1u);
     EXPECT_EQ(reloaded[0].time, Today + 0.75);
     EXPECT_EQ(formatDateTime(reloaded[0].time), "2024-05-10 18:00:00");
@@ -92,7 +90,7 @@ TEST_F(ScheduleFileSave, ARunPastMidnightStoresValuesBelowZero) {
 TEST_F(ScheduleFileSave, NeverStoresDone) {
     TItmArray items{entry("a", Today + 0.5, ""), entry("b", Today + 0.5, "")};
     items[0].done = true;
-    file.save(items);
+    file.save(items, Today);
     const std::string bytes = readBytes(path);
     EXPECT_EQ(bytes[RecordBytes::DoneAt], '\0');
     EXPECT_EQ(bytes[TItmSize + RecordBytes::DoneAt], '\0');
@@ -104,8 +102,7 @@ TEST_F(ScheduleFileSave, AfterALoadWritesEveryByteAsItWasRead) {
     writeBytes(path, fixture);
     const auto items = load();
     ASSERT_EQ(items.size(), 3u);
-    clock.set(Today + 0.1);
-    file.save(items);
+    file.save(items, Today);
     EXPECT_EQ(readBytes(path), fixture);
     EXPECT_FALSE(fs::exists(path + ".bak"));
 }
@@ -114,7 +111,7 @@ TEST_F(ScheduleFileSave, KeepsTheBytesBehindAReplacedText) {
     TItmArray items{entry("a long title", Today + 0.5, "/long/ring/path.wav")};
     items[0].title.assign("short");
     items[0].ring.assign("/x");
-    file.save(items);
+    file.save(items, Today);
     const std::string bytes = readBytes(path);
     EXPECT_EQ(bytes.substr(1, 12), "shortg title");
     EXPECT_EQ(bytes.substr(RecordBytes::RingAt + 1, 19), "/xong/ring/path.wav");
@@ -123,7 +120,7 @@ TEST_F(ScheduleFileSave, KeepsTheBytesBehindAReplacedText) {
 TEST_F(ScheduleFileSave, AnEmptyTableWritesAnEmptyFile) {
     writeBytes(path, fixture);
     load();
-    file.save({});
+    file.save({}, Today);
     EXPECT_EQ(readBytes(path), "");
 }
 
@@ -132,12 +129,12 @@ TEST_F(ScheduleFileSave, DropsAPartialRecordAndKeepsTheOldFileOnce) {
     writeBytes(path, old);
     auto items = load();
     ASSERT_EQ(items.size(), 3u);
-    file.save(items);
+    file.save(items, Today);
     EXPECT_EQ(readBytes(path), fixture);
     EXPECT_EQ(readBytes(path + ".bak"), old);
 
     items.pop_back();
-    file.save(items);
+    file.save(items, Today);
     EXPECT_EQ(readBytes(path), fixture.substr(0, 2 * TItmSize));
     EXPECT_EQ(readBytes(path + ".bak"), old);
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"bs.dat", "bs.dat.bak"}));
@@ -149,7 +146,7 @@ class ScheduleFilePermissions : public ScheduleFileFixture,
 TEST_P(ScheduleFilePermissions, AreKept) {
     writeBytes(path, fixture);
     ASSERT_EQ(chmod(path.c_str(), GetParam()), 0);
-    file.save({entry("a", Today, "")});
+    file.save({entry("a", Today, "")}, Today);
     EXPECT_EQ(modeOf(path), GetParam());
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
     EXPECT_EQ(readBytes(path).size(), TItmSize);
@@ -180,7 +177,7 @@ TEST_P(ScheduleFileLink, WritesTheTargetAndKeepsTheLink) {
     const std::string link = GetParam().absolute ? dir.file(GetParam().link) : GetParam().link;
     fs::create_symlink(link, path);
     const TItmArray items{entry("new", Today + 0.5, "/n.wav")};
-    file.save(items);
+    file.save(items, Today);
     EXPECT_TRUE(fs::is_symlink(path));
     EXPECT_EQ(fs::read_symlink(path), link);
     EXPECT_TRUE(fs::is_symlink(dir.path() / "data" / "hop"));
@@ -201,9 +198,9 @@ TEST_F(ScheduleFileSave, ThroughALinkFromTheWorkingDirectory) {
     fs::create_symlink("real.dat", path);
     const auto cwd = fs::current_path();
     fs::current_path(dir.path());
-    ScheduleFile here("bs.dat", clock);
+    ScheduleFile here("bs.dat");
     const TItmArray items{entry("here", Today + 0.25, "")};
-    here.save(items);
+    here.save(items, Today);
     fs::current_path(cwd);
     EXPECT_TRUE(fs::is_symlink(path));
     EXPECT_EQ(readBytes(dir.file("real.dat")), recordOf(items[0], Today));
@@ -215,20 +212,22 @@ TEST_F(ScheduleFileSave, WritesTheTableOverAFileThatWasReplacedMeanwhile) {
     const auto items = load();
     writeBytes(dir.file("other"), std::string(5000, 'o'));
     fs::rename(dir.file("other"), path);
-    file.save(items);
+    file.save(items, Today);
     EXPECT_EQ(readBytes(path), fixture);
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"bs.dat"});
 }
 
 TEST_F(ScheduleFileSave, DatesEveryRecordFromTheSameDay) {
-    SteppingClock stepping(Today + 0.9);
-    ScheduleFile f(path, stepping);
-    const TItmArray items{entry("a", Today + 0.5, ""), entry("b", Today + 0.5, ""),
-                          entry("c", Today + 0.5, "")};
-    f.save(items);
-    EXPECT_EQ(readBytes(path),
-              recordOf(items[0], Today) + recordOf(items[1], Today) + recordOf(items[2], Today));
-    EXPECT_EQ(stepping.readings(), 1);
+    TItmArray items;
+    for (int i = 0; i < 600; ++i) {
+        items.push_back(entry("e" + std::to_string(i), Today + 0.5 + i, ""));
+    }
+    file.save(items, Today + 2);
+    std::string expected;
+    for (const TItm& it : items) {
+        expected += recordOf(it, Today + 2);
+    }
+    EXPECT_EQ(readBytes(path), expected);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ int main(int argc, char* argv[]) {
             const std::string numbered = count > 1 ? title + " " + std::to_string(i + 1) : title;
             itms.replace(itms.append(), ansi::fromUtf8(numbered), due, argv[5]);
         }
-        ScheduleFile(argv[1], clock).save(itms.entries());
+        ScheduleFile(argv[1]).save(itms.entries(), dateOf(clock.now()));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", argv[0], ansi::toUtf8(e.what()).c_str());
         return 1;

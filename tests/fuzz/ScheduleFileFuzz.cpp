@@ -6,7 +6,6 @@
 #include "AnsiText.h"
 #include "DateTime.h"
 #include "ScheduleFile.h"
-#include "SettableClock.h"
 #include "TItm.h"
 
 #include <algorithm>
@@ -22,8 +21,7 @@
 
 namespace {
 
-// 2024-05-10 14:24:00; the loader dates every record to 2024-05-10.
-constexpr TDateTime Now = 45422.6;
+// The loader dates every record to 2024-05-10.
 constexpr TDateTime Today = 45422;
 
 std::string dir;
@@ -93,10 +91,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     writeInput(data, size);
-    SettableClock clock(Now);
-    ScheduleFile schedule(file, clock);
+    ScheduleFile schedule(file);
     TItmArray items;
-    schedule.load(items);
+    schedule.load(items, Today);
     require(items.size() == size / TItmSize, "one entry per whole record");
     for (std::size_t i = 0; i < items.size(); ++i) {
         checkEntry(items[i], data + i * TItmSize);

@@ -33,7 +33,7 @@ protected:
         for (const Entry& e : entries) {
             table.replace(table.append(), ansi::fromUtf8(e.title), e.time, ansi::fromUtf8(e.ring));
         }
-        ScheduleFile(bsdat(), clock).save(table.entries());
+        ScheduleFile(bsdat()).save(table.entries(), dateOf(clock.now()));
     }
 
     TForm1& start() {

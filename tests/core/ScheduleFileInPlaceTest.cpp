@@ -1,0 +1,112 @@
+#include "FileSizeLimit.h"
+#include "ScheduleFileFixture.h"
+#include "Unprivileged.h"
+
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// bs.dat in a folder that takes no new file (for the test's user, or for
+// nobody when the test runs as root); the folder is opened again at the end.
+class ScheduleFileInPlace : public ScheduleFileFixture {
+protected:
+    const fs::path folder = dir.path() / "ro";
+    const std::string name = (folder / "bs.dat").string();
+    ScheduleFile inFolder{name};
+
+    void makeFolder(const std::string& old, mode_t fileMode) {
+        fs::create_directory(folder);
+        writeBytes(name, old);
+        ASSERT_EQ(chmod(name.c_str(), fileMode), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    }
+    void TearDown() override { chmod(folder.c_str(), 0755); }
+
+    int saveAsNobody(const TItmArray& items) {
+        Unprivileged nobody(dir.path().string());
+        return ioErrorOf([&] { inFolder.save(items, Today); });
+    }
+};
+
+TItmArray entries(std::size_t n, const char* title) {
+    TItmArray items(n, TItm{});
+    for (std::size_t i = 0; i < n; ++i) {
+        items[i].title.assign(title + std::to_string(i));
+        items[i].time = ScheduleFileFixture::Today + 0.25;
+    }
+    return items;
+}
+
+struct SizeCase {
+    const char* name;
+    std::size_t oldCount;
+    std::size_t newCount;
+};
+
+std::ostream& operator<<(std::ostream& os, const SizeCase& c) {
+    return os << c.name;
+}
+
+class ScheduleFileRewrite : public ScheduleFileInPlace,
+                            public testing::WithParamInterface<SizeCase> {};
+
+// The file itself is written over and cut to its new length: the same file,
+// the new content, no other name.
+TEST_P(ScheduleFileRewrite, RewritesTheFileInPlace) {
+    makeFolder(bytesOf(entries(GetParam().oldCount, "old "), Today), 0666);
+    const auto before = statOf(name);
+    const auto items = entries(GetParam().newCount, "new ");
+    EXPECT_EQ(saveAsNobody(items), -1);
+    EXPECT_EQ(readBytes(name), bytesOf(items, Today));
+    const auto after = statOf(name);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0666u);
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"bs.dat"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScheduleFileRewrite,
+                         testing::Values(SizeCase{"Shrinks", 10, 2}, SizeCase{"Grows", 2, 10},
+                                         SizeCase{"SameSize", 10, 10}, SizeCase{"Empties", 2, 0}),
+                         [](const auto& p) { return p.param.name; });
+
+TEST_F(ScheduleFileInPlace, AReadOnlyFileInAReadOnlyFolderStaysAsItWas) {
+    makeFolder(twoRecords, 0444);
+    EXPECT_EQ(saveAsNobody(tenEntries()), EInOutError::AccessDenied);
+    EXPECT_EQ(readBytes(name), twoRecords);
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"bs.dat"});
+}
+
+// The backup the save owes after a partial load cannot be made in such a
+// folder, so the save fails and the file keeps every byte.
+TEST_F(ScheduleFileInPlace, ABackupThatCannotBeMadeStopsTheSave) {
+    const std::string old = twoRecords + "a partial record";
+    makeFolder(old, 0666);
+    {
+        Unprivileged nobody(dir.path().string());
+        TItmArray items;
+        inFolder.load(items, Today);
+        EXPECT_EQ(items.size(), 2u);
+    }
+    EXPECT_EQ(saveAsNobody(tenEntries()), EInOutError::AccessDenied);
+    EXPECT_EQ(readBytes(name), old);
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"bs.dat"});
+}
+
+// The file size limit is checked before the first byte is written.
+TEST_F(ScheduleFileInPlace, ARewriteOverTheFileSizeLimitChangesNothing) {
+    makeFolder(twoRecords, 0666);
+    int code = -1;
+    {
+        FileSizeLimit limit(1000);
+        code = saveAsNobody(tenEntries());
+    }
+    EXPECT_EQ(code, EInOutError::DiskFull);
+    EXPECT_EQ(readBytes(name), twoRecords);
+}
+
+} // namespace

@@ -1,0 +1,366 @@
+// The fault run: a schedule of 100 000 entries saved while the saver is
+// killed at random points, then saved against a full disk, the file size
+// limit, read-only files and folders, a device node and a directory. Each
+// part prints its table of counts and outcomes.
+//
+// VELMORA_FAULT_KILLS (at least 30) and VELMORA_FAULT_SEED choose how many
+// kills and where they fall; bench/fault/fault-run.sh runs a long version.
+
+#include "EInOutError.h"
+#include "FaultSchedule.h"
+#include "FileBytes.h"
+#include "FileSizeLimit.h"
+#include "SaverProcess.h"
+#include "ScheduleFile.h"
+#include "TempDir.h"
+#include "Unprivileged.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <sched.h>
+#include <set>
+#include <sstream>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using faultSchedule::Day;
+using faultSchedule::Entries;
+
+const std::string saverProgram = FAULT_SAVER;
+
+long fromEnvironment(const char* name, long fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? std::strtol(value, nullptr, 10) : fallback;
+}
+
+// The names in `dir` other than the schedule's own.
+std::size_t strayNames(const fs::path& dir, const std::set<std::string>& own) {
+    std::size_t n = 0;
+    for (const auto& name : namesIn(dir)) {
+        n += own.count(name) == 0 ? 1 : 0;
+    }
+    return n;
+}
+
+// The bytes of a generation, keeping the last few made.
+class GenerationBytes {
+public:
+    const std::string& of(std::uint32_t generation) {
+        auto it = cache_.find(generation);
+        if (it == cache_.end()) {
+            if (cache_.size() >= 3) {
+                cache_.erase(cache_.begin());
+            }
+            faultSchedule::setGeneration(table_, generation);
+            it = cache_.emplace(generation, faultSchedule::fileBytes(table_)).first;
+        }
+        return it->second;
+    }
+
+private:
+    TItmArray table_ = faultSchedule::table(1);
+    std::map<std::uint32_t, std::string> cache_;
+};
+
+struct Start {
+    std::size_t count = 0;
+    std::uint32_t generation = 0;
+};
+
+// Reads the saver's "loaded COUNT GENERATION".
+Start startOf(SaverProcess& saver) {
+    Start s;
+    const auto line = saver.readLine();
+    if (line) {
+        std::istringstream in(*line);
+        std::string word;
+        in >> word >> s.count >> s.generation;
+    }
+    return s;
+}
+
+TEST(FaultRun, AKilledSaveLeavesTheOldOrTheNewFileAndNoLeftovers) {
+    const long kills = std::max(30L, fromEnvironment("VELMORA_FAULT_KILLS", 30));
+    const long seed = fromEnvironment("VELMORA_FAULT_SEED", 20240510);
+    std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+    TempDir dir;
+    const std::string path = dir.file("bs.dat");
+    const std::set<std::string> own = {"bs.dat"};
+    ScheduleFile(path).save(faultSchedule::table(1), Day);
+    GenerationBytes bytes;
+
+    // Three whole saves give the length of one, over which the kills spread.
+    std::uint32_t current = 1;
+    double saveSeconds = 0;
+    {
+        SaverProcess saver(saverProgram, path, 3);
+        const Start s = startOf(saver);
+        ASSERT_EQ(s.count, Entries);
+        ASSERT_EQ(s.generation, current);
+        const auto begin = std::chrono::steady_clock::now();
+        saver.go();
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(saver.readLine());
+        }
+        saveSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / 3;
+        ASSERT_EQ(saver.wait(), 0);
+        current += 3;
+        ASSERT_TRUE(readBytes(path) == bytes.of(current));
+    }
+    std::uniform_real_distribution<double> delay(0, 1.5 * saveSeconds);
+
+    long old = 0, fresh = 0, torn = 0, leftByKills = 0, leftovers = 0, lost = 0, starts = 0;
+    const auto startChecks = [&](SaverProcess& saver) {
+        const Start s = startOf(saver);
+        ++starts;
+        lost += s.count == Entries && s.generation == current ? 0 : 1;
+        // The start step is over: removeLeftovers has run and no save has begun.
+        leftovers += static_cast<long>(strayNames(dir.path(), own));
+    };
+    for (long k = 0; k < kills; ++k) {
+        SaverProcess saver(saverProgram, path, -1);
+        startChecks(saver);
+        saver.go();
+        std::this_thread::sleep_for(std::chrono::duration<double>(delay(random)));
+        saver.kill();
+        std::uint32_t saved = current;
+        while (const auto line = saver.readLine()) {
+            if (line->starts_with("saved ")) {
+                saved = static_cast<std::uint32_t>(std::stoul(line->substr(6)));
+            }
+        }
+        leftByKills += static_cast<long>(strayNames(dir.path(), own));
+        const std::string now = readBytes(path);
+        if (now == bytes.of(saved)) {
+            ++old;
+            current = saved;
+        } else if (now == bytes.of(saved + 1)) {
+            ++fresh;
+            current = saved + 1;
+        } else {
+            ++torn;
+            current = saved;
+        }
+    }
+    {
+        SaverProcess saver(saverProgram, path, 0);
+        startChecks(saver);
+        EXPECT_EQ(saver.wait(), 0);
+    }
+
+    std::printf("\nKills during saves: %zu entries (%zu bytes), one save %.0f ms, seed %ld\n",
+                Entries, Entries * TItmSize, saveSeconds * 1000, seed);
+    std::printf("%-7s %-5s %-5s %-5s %-15s %-22s %-12s\n", "kills", "old", "new", "torn",
+                "left by kills", "leftovers after start", "lost records");
+    std::printf("%-7ld %-5ld %-5ld %-5ld %-15ld %-22ld %-12ld\n\n", kills, old, fresh, torn,
+                leftByKills, leftovers, lost);
+    EXPECT_EQ(old + fresh, kills);
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(leftovers, 0);
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(starts, kills + 1);
+}
+
+// What a failing or succeeding save leaves.
+struct Outcome {
+    std::string result;     // "saved", or the code and message of the error
+    std::string after;      // what the schedule's name holds after it
+    std::size_t strays = 0; // names the save left in the folder
+    std::string skipped;    // why the case could not run here
+};
+
+Outcome skip(std::string why) {
+    Outcome o;
+    o.skipped = std::move(why);
+    return o;
+}
+
+struct FaultCase {
+    const char* fault;
+    const char* expectedResult;
+    const char* expectedAfter;
+    std::function<Outcome(const TempDir& dir)> run;
+};
+
+std::string resultOf(ScheduleFile& file, const TItmArray& items) {
+    try {
+        file.save(items, Day);
+    } catch (const EInOutError& e) {
+        return std::to_string(e.ErrorCode) + " " + ansi::toUtf8(e.what());
+    }
+    return "saved";
+}
+
+std::string contentOf(const std::string& path) {
+    static GenerationBytes bytes;
+    const std::string now = readBytes(path);
+    return now == bytes.of(1) ? "old" : now == bytes.of(2) ? "new" : "torn";
+}
+
+// Writes generation 1 to bs.dat in `folder` and loads it; `save` then saves
+// generation 2 over it and gives the result.
+Outcome saveOver(const fs::path& folder, const std::function<std::string(ScheduleFile&)>& save) {
+    const std::string path = (folder / "bs.dat").string();
+    ScheduleFile(path).save(faultSchedule::table(1), Day);
+    const std::set<std::string> before = namesIn(folder);
+    ScheduleFile file(path);
+    TItmArray loaded;
+    file.load(loaded, Day);
+    Outcome o;
+    o.result = save(file);
+    o.after = contentOf(path);
+    o.strays = strayNames(folder, before);
+    return o;
+}
+
+Outcome fullDisk(const TempDir& dir) {
+    if (geteuid() != 0) {
+        return skip("mounting a small tmpfs needs root");
+    }
+    // A mount namespace of this process's own, so the mount goes with it.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr)) {
+        return skip(std::string("no mount namespace: ") + std::strerror(errno));
+    }
+    const fs::path small = dir.path() / "small";
+    fs::create_directory(small);
+    const std::string size = "size=" + std::to_string(Entries * TItmSize + (4 << 20));
+    if (mount("tmpfs", small.c_str(), "tmpfs", 0, size.c_str()) != 0) {
+        return skip(std::string("mount tmpfs: ") + std::strerror(errno));
+    }
+    Outcome o =
+        saveOver(small, [](ScheduleFile& f) { return resultOf(f, faultSchedule::table(2)); });
+    umount2(small.c_str(), MNT_DETACH);
+    return o;
+}
+
+Outcome fileSizeLimit(const TempDir& dir) {
+    return saveOver(dir.path(), [](ScheduleFile& f) {
+        const auto items = faultSchedule::table(2);
+        FileSizeLimit limit(1 << 20);
+        return resultOf(f, items);
+    });
+}
+
+// Saves as nobody when run as root, so that the modes count.
+std::string saveAsNobody(const TempDir& dir, ScheduleFile& f) {
+    const auto items = faultSchedule::table(2);
+    Unprivileged nobody(dir.path().string());
+    return resultOf(f, items);
+}
+
+Outcome readOnlyFile(const TempDir& dir) {
+    return saveOver(dir.path(), [&](ScheduleFile& f) {
+        chmod(f.path().c_str(), 0444);
+        return saveAsNobody(dir, f);
+    });
+}
+
+Outcome readOnlyFolder(const TempDir& dir, mode_t fileMode) {
+    const fs::path folder = dir.path() / "ro";
+    fs::create_directory(folder);
+    Outcome o = saveOver(folder, [&](ScheduleFile& f) {
+        chmod(f.path().c_str(), fileMode);
+        chmod(folder.c_str(), 0555);
+        return saveAsNobody(dir, f);
+    });
+    chmod(folder.c_str(), 0755);
+    return o;
+}
+
+// bs.dat is `thing`, or leads to it; the save must leave it as it was.
+Outcome notARegularFile(const TempDir& dir, const std::string& thing, bool throughLink) {
+    const std::string path = dir.file("bs.dat");
+    if (throughLink) {
+        fs::create_symlink(thing, path);
+    }
+    struct stat before {};
+    lstat(dir.file(thing).c_str(), &before);
+    const std::set<std::string> names = namesIn(dir.path());
+    ScheduleFile file(path);
+    TItmArray loaded;
+    file.load(loaded, Day);
+    Outcome o;
+    o.result = resultOf(file, faultSchedule::table(2));
+    struct stat after {};
+    const bool same = lstat(dir.file(thing).c_str(), &after) == 0 &&
+                      after.st_ino == before.st_ino && after.st_mode == before.st_mode &&
+                      after.st_rdev == before.st_rdev;
+    o.after = same ? "as it was" : "changed";
+    o.strays = strayNames(dir.path(), names);
+    return o;
+}
+
+Outcome linkToDevice(const TempDir& dir) {
+    fs::create_directory(dir.path() / "dev");
+    if (mknod(dir.file("dev/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        return skip(std::string("mknod: ") + std::strerror(errno) + " (needs root)");
+    }
+    return notARegularFile(dir, "dev/null", true);
+}
+
+Outcome linkToFifo(const TempDir& dir) {
+    mkfifo(dir.file("fifo").c_str(), 0666);
+    return notARegularFile(dir, "fifo", true);
+}
+
+Outcome directory(const TempDir& dir) {
+    fs::create_directory(dir.path() / "bs.dat");
+    writeBytes(dir.file("bs.dat/inside"), "kept");
+    Outcome o = notARegularFile(dir, "bs.dat", false);
+    if (readBytes(dir.file("bs.dat/inside")) != "kept") {
+        o.after = "changed";
+    }
+    return o;
+}
+
+TEST(FaultRun, EachFaultFailsCleanlyOrSavesWhole) {
+    const std::string accessDenied = "5 文件存取错误";
+    const std::string diskFull = "101 磁盘已满";
+    const std::vector<FaultCase> cases = {
+        {"full disk (small tmpfs)", diskFull.c_str(), "old", fullDisk},
+        {"file size limit (1 MiB)", diskFull.c_str(), "old", fileSizeLimit},
+        {"read-only bs.dat", accessDenied.c_str(), "old", readOnlyFile},
+        {"read-only folder", "saved", "new",
+         [](const TempDir& d) { return readOnlyFolder(d, 0666); }},
+        {"read-only folder and bs.dat", accessDenied.c_str(), "old",
+         [](const TempDir& d) { return readOnlyFolder(d, 0444); }},
+        {"link to a device node", accessDenied.c_str(), "as it was", linkToDevice},
+        {"link to a FIFO", accessDenied.c_str(), "as it was", linkToFifo},
+        {"directory named bs.dat", accessDenied.c_str(), "as it was", directory},
+    };
+    std::printf("\nFaults: %zu entries saved over %zu\n", Entries, Entries);
+    std::printf("%-30s %-22s %-12s %-8s %s\n", "fault", "result", "bs.dat after", "strays",
+                "as expected");
+    for (const FaultCase& c : cases) {
+        TempDir dir;
+        const Outcome o = c.run(dir);
+        if (!o.skipped.empty()) {
+            std::printf("%-30s skipped: %s\n", c.fault, o.skipped.c_str());
+            continue;
+        }
+        const bool expected =
+            o.result == c.expectedResult && o.after == c.expectedAfter && o.strays == 0;
+        std::printf("%-30s %-22s %-12s %-8zu %s\n", c.fault, o.result.c_str(), o.after.c_str(),
+                    o.strays, expected ? "yes" : "NO");
+        EXPECT_EQ(o.result, c.expectedResult) << c.fault;
+        EXPECT_EQ(o.after, c.expectedAfter) << c.fault;
+        EXPECT_EQ(o.strays, 0u) << c.fault;
+    }
+    std::printf("\n");
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "TItmArray.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+// The schedules of the fault run. Each save writes the next generation of a
+// table of 100 000 entries, and every record of a generation differs from
+// the same record of any other, so a file shows which save wrote it. Moving
+// a table on by a generation takes well under a millisecond, so that the
+// saver spends its time saving.
+namespace faultSchedule {
+
+inline constexpr TDateTime Day = 45422;
+inline constexpr std::size_t Entries = 100'000;
+
+// Gives `items` the times and the marker of `generation`: every record's
+// time moves with it.
+inline void setGeneration(TItmArray& items, std::uint32_t generation) {
+    items[0].title.assign("g" + std::to_string(generation));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        items[i].time = Day + static_cast<double>((i + generation) % 86400) / 86400;
+    }
+}
+
+inline TItmArray table(std::uint32_t generation) {
+    TItmArray items(Entries, TItm{});
+    for (std::size_t i = 0; i < Entries; ++i) {
+        items[i].title.assign("entry " + std::to_string(i));
+        items[i].ring.assign("/tones/" + std::to_string(i % 7) + ".wav");
+    }
+    setGeneration(items, generation);
+    return items;
+}
+
+// The bytes a save of `items` writes, put together here rather than by the
+// saver.
+inline std::string fileBytes(const TItmArray& items) {
+    std::string bytes(items.size() * TItmSize, '\0');
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        TItm it = items[i];
+        it.done = false;
+        it.time -= Day;
+        std::memcpy(bytes.data() + i * TItmSize, &it, TItmSize);
+    }
+    return bytes;
+}
+
+// The generation a loaded table was saved as, 0 when it is none of them.
+inline std::uint32_t generationOf(const TItmArray& items) {
+    if (items.empty() || !items[0].title.view().starts_with('g')) {
+        return 0;
+    }
+    const std::string title(items[0].title.view());
+    return static_cast<std::uint32_t>(std::strtoul(title.c_str() + 1, nullptr, 10));
+}
+
+} // namespace faultSchedule
