@@ -22,9 +22,11 @@ constexpr std::string_view tempLetters =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr std::size_t tempLength = 6;
 
-// A save writes the new file as bs.dat.XXXXXX and keeps a backup under
-// bs.dat.bak.XXXXXX until it is renamed to bs.dat.bak.
-constexpr std::string_view tempStems[] = {".", ".bak."};
+// A save writes the new file as bs.dat.saving.XXXXXX and keeps a backup
+// under bs.dat.bak.saving.XXXXXX until it is renamed to bs.dat.bak. The stem
+// keeps a name of the user's own, such as bs.dat.backup, from looking like one.
+constexpr std::string_view savingStem = ".saving.";
+constexpr std::string_view tempStems[] = {".saving.", ".bak.saving."};
 
 [[noreturn]] void fail(int err) {
     throw EInOutError::fromErrno(err);
@@ -291,7 +293,7 @@ void keepOldFile(const std::string& target, const struct stat& old) {
         return;
     }
     std::string temp;
-    if (linkUnderTempName(target, backup + ".", temp)) {
+    if (linkUnderTempName(target, backup + std::string(savingStem), temp)) {
         if (rename(temp.c_str(), backup.c_str()) != 0) {
             const int err = errno;
             unlink(temp.c_str());
@@ -304,7 +306,7 @@ void keepOldFile(const std::string& target, const struct stat& old) {
     if (!src || fstat(src.get(), &st) != 0) {
         fail(errno);
     }
-    temp = backup + ".XXXXXX";
+    temp = backup + std::string(savingStem) + "XXXXXX";
     FileDescriptor fd(mkostemp(temp.data(), O_CLOEXEC));
     if (!fd) {
         fail(errno);
@@ -414,7 +416,7 @@ void ScheduleFile::save(const TItmArray& items, TDateTime day) {
     }
 
     const auto fill = [&](int fd) { writeRecords(fd, items, day); };
-    std::string temp = target + ".XXXXXX";
+    std::string temp = target + std::string(savingStem) + "XXXXXX";
     FileDescriptor fd(mkostemp(temp.data(), O_CLOEXEC));
     if (!fd) {
         const int err = errno;

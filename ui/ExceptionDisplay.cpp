@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <cctype>
 #include <memory>
+#include <new>
 
 namespace ExceptionDisplay {
 
@@ -30,7 +31,11 @@ namespace {
 QMessageBox* errorBox(const std::exception& e) {
     static const QString title =
         QString::fromStdString(applicationTitle(QApplication::applicationFilePath().toStdString()));
-    auto* box = new QMessageBox(QMessageBox::Critical, title, fromAnsi(boxText(e.what())),
+    // A schedule too large for memory fails its load with the library's own
+    // English name for it.
+    const AnsiString message =
+        dynamic_cast<const std::bad_alloc*>(&e) ? ansi::fromUtf8("内存不足") : AnsiString(e.what());
+    auto* box = new QMessageBox(QMessageBox::Critical, title, fromAnsi(boxText(message)),
                                 QMessageBox::Ok, QApplication::activeWindow());
     box->setWindowModality(Qt::WindowModal);
     return box;

@@ -181,10 +181,15 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::loaditm() {
+    // Only one program serves this schedule, so whatever a save of ours
+    // left half-done beside it can go.
+    file_.removeLeftovers();
+    // The table is dated to the day of the load; the tick moves it on with
+    // the date, and every save stores the times relative to that day.
     tick_.setDay(dateOf(now()));
     // Entries read before a failure keep their rows, so row i stays entry i.
     try {
-        file_.load(itms.entries(), dateOf(now()));
+        file_.load(itms.entries(), tick_.day());
     } catch (...) {
         addLoadedRows();
         throw;
@@ -210,7 +215,7 @@ void TForm1::additm(const TItm& itm) {
 }
 
 void TForm1::sv() {
-    file_.save(itms.entries(), dateOf(now()));
+    file_.save(itms.entries(), tick_.day());
 }
 
 void TForm1::Timer1Timer() {

@@ -16,13 +16,26 @@ using ScheduleFileLeftovers = ScheduleFileFixture;
 
 // Names beside bs.dat: the save's own temporary names go, everything else stays.
 TEST_F(ScheduleFileLeftovers, RemovesOnlyTheSavesOwnTemporaryFiles) {
-    const std::set<std::string> leftovers = {"bs.dat.Ab3xY9", "bs.dat.000000", "bs.dat.zZzZzZ",
-                                             "bs.dat.bak.Qw12er", "bs.dat.bak.XXXXXX"};
-    const std::set<std::string> others = {
-        "bs.dat",          "bs.dat.bak",         "bs.dat.abc12",      "bs.dat.abc1234",
-        "bs.dat.ab-c12",   "bs.dat.ab_c12",      "bs.dat.ab.c12",     "bs.dat.\xC3\xA4wxyz",
-        "bs.dat.bak.ab12", "bs.dat.bak.abc1234", "bs.dat.bak.abc12!", "bs.dat.Ab3xY9.x",
-        "bs.datxAb3xY9",   "xbs.dat.Ab3xY9",     "other.Ab3xY9",      "bs.dat.bakAb3xY9"};
+    const std::set<std::string> leftovers = {"bs.dat.saving.Ab3xY9", "bs.dat.saving.000000",
+                                             "bs.dat.saving.zZzZzZ", "bs.dat.bak.saving.Qw12er",
+                                             "bs.dat.bak.saving.XXXXXX"};
+    const std::set<std::string> others = {"bs.dat",
+                                          "bs.dat.bak",
+                                          "bs.dat.backup",
+                                          "bs.dat.Ab3xY9",
+                                          "bs.dat.bak.Qw12er",
+                                          "bs.dat.saving.abc12",
+                                          "bs.dat.saving.abc1234",
+                                          "bs.dat.saving.ab-c12",
+                                          "bs.dat.saving.ab_c12",
+                                          "bs.dat.saving.\xC3\xA4wxyz",
+                                          "bs.dat.bak.saving.ab12",
+                                          "bs.dat.bak.saving.abc12!",
+                                          "bs.dat.saving.Ab3xY9.x",
+                                          "bs.datsaving.Ab3xY9",
+                                          "xbs.dat.saving.Ab3xY9",
+                                          "other.saving.Ab3xY9",
+                                          "bs.dat.bak.savingAb3xY9"};
     for (const auto& name : leftovers) {
         writeBytes(dir.file(name), "left by a save");
     }
@@ -30,13 +43,13 @@ TEST_F(ScheduleFileLeftovers, RemovesOnlyTheSavesOwnTemporaryFiles) {
         writeBytes(dir.file(name), twoRecords);
     }
     // Of the save's naming but not regular files.
-    fs::create_directory(dir.path() / "bs.dat.Dir123");
-    fs::create_symlink("bs.dat", dir.path() / "bs.dat.Lnk123");
-    ASSERT_EQ(mkfifo(dir.file("bs.dat.Fif123").c_str(), 0600), 0);
+    fs::create_directory(dir.path() / "bs.dat.saving.Dir123");
+    fs::create_symlink("bs.dat", dir.path() / "bs.dat.saving.Lnk123");
+    ASSERT_EQ(mkfifo(dir.file("bs.dat.saving.Fif123").c_str(), 0600), 0);
 
     file.removeLeftovers();
     std::set<std::string> expected = others;
-    expected.insert({"bs.dat.Dir123", "bs.dat.Lnk123", "bs.dat.Fif123"});
+    expected.insert({"bs.dat.saving.Dir123", "bs.dat.saving.Lnk123", "bs.dat.saving.Fif123"});
     EXPECT_EQ(namesIn(dir.path()), expected);
     for (const auto& name : others) {
         EXPECT_EQ(readBytes(dir.file(name)), twoRecords) << name;
@@ -48,13 +61,15 @@ TEST_F(ScheduleFileLeftovers, LooksBesideTheFileALinkLeadsTo) {
     fs::create_directory(dir.path() / "data");
     writeBytes(dir.file("data/real.dat"), twoRecords);
     fs::create_symlink("data/real.dat", path);
-    for (const char* name : {"data/real.dat.Ab3xY9", "data/real.dat.bak.Ab3xY9", "bs.dat.Ab3xY9",
-                             "data/bs.dat.Ab3xY9"}) {
+    for (const char* name : {"data/real.dat.saving.Ab3xY9", "data/real.dat.bak.saving.Ab3xY9",
+                             "bs.dat.saving.Ab3xY9", "data/bs.dat.saving.Ab3xY9"}) {
         writeBytes(dir.file(name), "x");
     }
     file.removeLeftovers();
-    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"bs.dat", "bs.dat.Ab3xY9", "data"}));
-    EXPECT_EQ(namesIn(dir.path() / "data"), (std::set<std::string>{"real.dat", "bs.dat.Ab3xY9"}));
+    EXPECT_EQ(namesIn(dir.path()),
+              (std::set<std::string>{"bs.dat", "bs.dat.saving.Ab3xY9", "data"}));
+    EXPECT_EQ(namesIn(dir.path() / "data"),
+              (std::set<std::string>{"real.dat", "bs.dat.saving.Ab3xY9"}));
 }
 
 TEST_F(ScheduleFileLeftovers, AMissingFolderOrFileIsNoError) {

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace {
@@ -239,6 +240,13 @@ TEST_F(FormTest, AnUnreadableScheduleShowsOneErrorBoxThenRunsHiddenAndEmpty) {
     EXPECT_EQ(readBytes(bsdat()), before);
 }
 
+TEST_F(FormTest, RunningOutOfMemorySaysSoInChinese) {
+    ModalAnswerer boxes({QMessageBox::Ok});
+    ExceptionDisplay::show(std::bad_alloc());
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].text, "内存不足.");
+}
+
 TEST_F(FormTest, ADueEntryFiresThroughTheWindow) {
     writeSchedule({{"喝水", at(12, 0, 4)}, {"开会", at(12, 0, 3)}});
     TForm1& f = start();
@@ -318,6 +326,44 @@ TEST_F(FormTest, TheTableMovesToTheNewDayAtMidnight) {
     EXPECT_NEAR(file[1].stored, (23 * 3600 + 59 * 60 + 58) / SecsPerDay, 1e-9);
     EXPECT_NEAR(file[2].stored, 2 + 9.0 / 24, 1e-9);
     EXPECT_NEAR(file[3].stored, (14 * 3600 + 30 * 60 + 5) / SecsPerDay, 1e-9);
+}
+
+// A save in the moment after midnight, before a tick has moved the table,
+// stores the times relative to the day the table is dated to: none of them
+// lands on "yesterday" for every later start.
+TEST_F(FormTest, ASaveJustAfterMidnightStoresTheTablesOwnDay) {
+    clock.set(at(23, 59, 59));
+    writeSchedule({{"早", at(8, 0)}});
+    TForm1& f = start();
+    f.DateTimePicker1->setTime(QTime(23, 30));
+    clock.set(at(0, 0, 0, 300) + 1);
+    f.Edit1->setText("夜");
+    f.Edit2->setText("/tones/night.wav");
+    f.Button2->click();
+    std::vector<double> stored;
+    for (const StoredRecord& r : storedRecords(bsdat())) {
+        stored.push_back(r.stored);
+    }
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_NEAR(stored[0], 8.0 / 24, 1e-9);
+    EXPECT_NEAR(stored[1], 23.5 / 24, 1e-9);
+}
+
+// What a save that never finished left beside bs.dat is gone once the
+// program has started on it; bs.dat.bak and other files stay.
+TEST_F(FormTest, StartingRemovesTheLeftoversOfUnfinishedSaves) {
+    writeSchedule({{"早", at(8, 0)}});
+    const auto beside = [&](const char* name) { return tmp.path() / name; };
+    for (const char* name :
+         {"bs.dat.saving.Ab3dE9", "bs.dat.bak.saving.x1Y2z3", "bs.dat.bak", "bs.dat.backup"}) {
+        std::ofstream(beside(name)) << "x";
+    }
+    start();
+    EXPECT_FALSE(std::filesystem::exists(beside("bs.dat.saving.Ab3dE9")));
+    EXPECT_FALSE(std::filesystem::exists(beside("bs.dat.bak.saving.x1Y2z3")));
+    EXPECT_TRUE(std::filesystem::exists(beside("bs.dat.bak")));
+    EXPECT_TRUE(std::filesystem::exists(beside("bs.dat.backup")));
+    EXPECT_EQ(form->rows().rowCount(), 1);
 }
 
 // A stored time that the picker cannot show is replaced by today at
