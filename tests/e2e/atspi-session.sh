@@ -17,6 +17,7 @@ fi
 unset VELMORA_ATSPI_SESSION
 source "$here/../tools/wait.sh"
 source "$here/../tools/started.sh"
+source "$here/../tools/desktop.sh"
 
 scratch=$(mktemp -d /tmp/velmora-atspi.XXXXXX)
 cleanup() {
@@ -38,12 +39,7 @@ export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=C.UTF-8 LC_AL
 unset WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER
 mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" \
-    >"$scratch/xvfb.log" 2>&1 &
-started+=($!)
-displayReady() { grep -q '^[0-9]' "$scratch/display"; }
-wait_for 15 displayReady || fail "Xvfb did not start"
-export DISPLAY=:$(head -n 1 "$scratch/display")
+display_start "$scratch" || fail "Xvfb did not start"
 
 # The launcher owns org.a11y.Bus on the session bus and starts the
 # accessibility bus; toolkits ask it for that bus's address.

@@ -27,6 +27,7 @@ makeSchedule=$build/e2e/MakeSchedule
 source "$here/../tools/pulse.sh"
 source "$here/../tools/wait.sh"
 source "$here/../tools/started.sh"
+source "$here/../tools/desktop.sh"
 
 scratch=$(mktemp -d /tmp/velmora-sni-e2e.XXXXXX)
 cleanup() {
@@ -36,23 +37,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-passed=0
-pass() {
-    passed=$((passed + 1))
-    echo "ok - $*"
-}
-fail() {
-    echo "FAILED - $*" >&2
-    local log
-    for log in "$scratch"/*.log; do
-        if [ -s "$log" ]; then
-            echo "== $log" >&2
-            tail -n 20 "$log" >&2
-        fi
-    done
-    echo "$passed passed, 1 failed"
-    exit 1
-}
+source "$here/../tools/report.sh"
 
 # The host's toolkit would start the accessibility bus on first use; nothing
 # here needs it.
@@ -63,12 +48,7 @@ mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # --- The desktop: a display, the tray host and a sound server ------------------------
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" \
-    >"$scratch/xvfb.log" 2>&1 &
-started+=($!)
-displayReady() { grep -q '^[0-9]' "$scratch/display"; }
-wait_for 15 displayReady || fail "Xvfb did not start"
-export DISPLAY=:$(head -n 1 "$scratch/display")
+display_start "$scratch" || fail "Xvfb did not start"
 
 gtk-sni-tray-standalone --top --size 48 --watcher >"$scratch/host.log" 2>&1 &
 host=$!

@@ -25,6 +25,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 makeSchedule=$build/e2e/MakeSchedule
 source "$here/../tools/wait.sh"
 source "$here/../tools/started.sh"
+source "$here/../tools/desktop.sh"
 
 scratch=$(mktemp -d /tmp/velmora-startup-e2e.XXXXXX)
 cleanup() {
@@ -35,23 +36,7 @@ trap cleanup EXIT
 # Open to the lesser user of the data folder checks.
 chmod 755 "$scratch"
 
-passed=0
-pass() {
-    passed=$((passed + 1))
-    echo "ok - $*"
-}
-fail() {
-    echo "FAILED - $*" >&2
-    local log
-    for log in "$scratch"/*.log; do
-        if [ -s "$log" ]; then
-            echo "== $log" >&2
-            tail -n 20 "$log" >&2
-        fi
-    done
-    echo "$passed passed, 1 failed"
-    exit 1
-}
+source "$here/../tools/report.sh"
 
 export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime
 export QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8
@@ -91,18 +76,7 @@ pass "without a display: one line that says so, status 1"
 
 # --- The desktop, without a tray --------------------------------------------------
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" \
-    >"$scratch/xvfb.log" 2>&1 &
-started+=($!)
-displayReady() { grep -q '^[0-9]' "$scratch/display"; }
-wait_for 15 displayReady || fail "Xvfb did not start"
-DISPLAY=:$(head -n 1 "$scratch/display")
-export DISPLAY
-
-openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
-started+=($!)
-wmReady() { has 'window id' xprop -root _NET_SUPPORTING_WM_CHECK; }
-wait_for 15 wmReady || fail "openbox did not start"
+desktop_start "$scratch" || fail "the virtual display or openbox did not start"
 
 # GStreamer's plugin registry is built by its first user; building it here
 # keeps that out of the runs below.

@@ -37,6 +37,7 @@ makeSchedule=$out/MakeSchedule
 source "$here/../tools/pulse.sh"
 source "$here/../tools/wait.sh"
 source "$here/../tools/started.sh"
+source "$here/../tools/desktop.sh"
 
 scratch=$(mktemp -d /tmp/velmora-e2e.XXXXXX)
 cleanup() {
@@ -46,23 +47,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-passed=0
-pass() {
-    passed=$((passed + 1))
-    echo "ok - $*"
-}
-fail() {
-    echo "FAILED - $*" >&2
-    local log
-    for log in "$scratch"/*.log; do
-        if [ -s "$log" ]; then
-            echo "== $log" >&2
-            tail -n 20 "$log" >&2
-        fi
-    done
-    echo "$passed passed, 1 failed"
-    exit 1
-}
+source "$here/../tools/report.sh"
 
 
 
@@ -73,17 +58,7 @@ mkdir -p "$HOME" "$out" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # --- The desktop, at first without a tray --------------------------------------
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" \
-    >"$scratch/xvfb.log" 2>&1 &
-started+=($!)
-displayReady() { grep -q '^[0-9]' "$scratch/display"; }
-wait_for 15 displayReady || fail "Xvfb did not start"
-export DISPLAY=:$(head -n 1 "$scratch/display")
-
-openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
-started+=($!)
-wmReady() { has 'window id' xprop -root _NET_SUPPORTING_WM_CHECK; }
-wait_for 15 wmReady || fail "openbox did not start"
+desktop_start "$scratch" || fail "the virtual display or openbox did not start"
 
 panel=
 startTray() {

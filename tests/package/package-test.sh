@@ -37,23 +37,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-passed=0
-pass() {
-    passed=$((passed + 1))
-    echo "ok - $*"
-}
-fail() {
-    echo "FAILED - $*" >&2
-    local log
-    for log in "$scratch"/*.log; do
-        if [ -s "$log" ]; then
-            echo "== $log" >&2
-            tail -n 20 "$log" >&2
-        fi
-    done
-    echo "$passed passed, 1 failed"
-    exit 1
-}
+source "$here/../tools/report.sh"
 
 # --- The package ---------------------------------------------------------------
 

@@ -3,8 +3,9 @@
 # the tray host trayer, and what the program's windows and its sound look
 # like from outside. Every process started here joins `started`.
 #
-#   desktop_start DIR      Xvfb on a display of its own choosing (-displayfd)
-#                          and openbox, logging into DIR; exports DISPLAY
+#   display_start DIR      Xvfb on a display of its own choosing (-displayfd),
+#                          logging into DIR; exports DISPLAY
+#   desktop_start DIR      the same display with the window manager openbox
 #   tray_start DIR         trayer at the top left; sets TRAY_PANEL
 #   windows_of PID [OPTS]  the windows of process PID (xdotool search OPTS)
 #   tray_icon_of PID       PID's window docked in the tray panel, if any
@@ -17,13 +18,18 @@
 #                          leaving out the first 0.4 s
 #   loud MONITOR           whether that peak lies above -20 dB
 
-desktop_start() {
+display_start() {
     local dir=$1
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" \
         >"$dir/xvfb.log" 2>&1 &
     started+=($!)
     wait_for 15 grep -q '^[0-9]' "$dir/display" || return 1
     export DISPLAY=:$(head -n 1 "$dir/display")
+}
+
+desktop_start() {
+    local dir=$1
+    display_start "$dir" || return 1
     openbox --sm-disable >"$dir/openbox.log" 2>&1 &
     started+=($!)
     wait_for 15 has 'window id' xprop -root _NET_SUPPORTING_WM_CHECK
