@@ -181,26 +181,6 @@ expectScheduleKept() {
     pass "bs.dat is unchanged"
 }
 
-# The peak level in dB of 1.2 s of the sound server's output ("-inf" for
-# silence), leaving out the first 0.4 s that may still hold sound queued before.
-peakLevel() {
-    local raw=$scratch/rec.raw
-    timeout 10 bash -c "parec -d velmora.monitor --format=s16le --rate=22050 --channels=1 \
-        --raw 2>/dev/null | head -c 52920 >'$raw'" || true
-    sox -t raw -r 22050 -e signed -b 16 -c 1 "$raw" -n trim 0.4 stats 2>&1 |
-        awk '/Pk lev dB/ {print $4}'
-}
-loud() {
-    local pk
-    pk=$(peakLevel)
-    [ -n "$pk" ] && [ "$pk" != -inf ] && [ "${pk%.*}" -gt -20 ]
-}
-silent() {
-    local pk
-    pk=$(peakLevel)
-    [ "$pk" = -inf ] || { [ -n "$pk" ] && [ "${pk%.*}" -lt -60 ]; }
-}
-
 # --- Run 1: the icon, its menu and the window ----------------------------------------------
 
 schedule 3600
@@ -250,7 +230,7 @@ schedule 8
 launch chime
 chimeShown() { windowShown && [ "$(xdotool getwindowname "$form")" = "托盘测试" ]; }
 wait_for 20 chimeShown || fail "the due entry did not bring up the window with its title"
-wait_for 10 loud || fail "the ring tone is not heard"
+wait_for 10 loud velmora.monitor || fail "the ring tone is not heard"
 pass "the due entry shows the window and its ring tone sounds"
 
 # The tick enables "停止音乐" once it sees the tone playing.
@@ -260,7 +240,7 @@ pass "while the tone plays \"停止音乐\" is enabled"
 openMenu
 clickMenuItem 2
 wait_for 10 menuClosed || fail "\"停止音乐\" could not be chosen"
-wait_for 10 silent || fail "\"停止音乐\" did not silence the ring tone"
+wait_for 10 silent velmora.monitor || fail "\"停止音乐\" did not silence the ring tone"
 isMapped "$form" || fail "\"停止音乐\" hid the window"
 pass "\"停止音乐\" silences the ring tone and leaves the window shown"
 

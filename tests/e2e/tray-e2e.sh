@@ -49,8 +49,6 @@ trap cleanup EXIT
 
 source "$here/../tools/report.sh"
 
-
-
 export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime
 export QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER
@@ -203,27 +201,6 @@ expectScheduleKept() {
     pass "bs.dat is unchanged"
 }
 
-# Records the sound server's output for 1.2 s and prints its peak level in dB
-# ("-inf" for silence), leaving out the first 0.4 s that may still hold sound
-# queued before.
-peakLevel() {
-    local raw=$scratch/rec.raw
-    timeout 10 bash -c "parec -d velmora.monitor --format=s16le --rate=22050 --channels=1 \
-        --raw 2>/dev/null | head -c 52920 >'$raw'" || true
-    sox -t raw -r 22050 -e signed -b 16 -c 1 "$raw" -n trim 0.4 stats 2>&1 |
-        awk '/Pk lev dB/ {print $4}'
-}
-loud() {
-    local pk
-    pk=$(peakLevel)
-    [ -n "$pk" ] && [ "$pk" != -inf ] && [ "${pk%.*}" -gt -20 ]
-}
-silent() {
-    local pk
-    pk=$(peakLevel)
-    [ "$pk" = -inf ] || { [ -n "$pk" ] && [ "${pk%.*}" -lt -60 ]; }
-}
-
 # "停止音乐" is enabled by the tick once it sees the tone playing; a click on
 # a disabled item leaves the menu open.
 stopFromTheTray() {
@@ -238,7 +215,7 @@ stopFromTheTray() {
         sleep 0.5
     done
     [ -n "$stopped" ] || fail "\"停止音乐\" could not be chosen"
-    wait_for 10 silent || fail "\"停止音乐\" did not silence the ring tone"
+    wait_for 10 silent velmora.monitor || fail "\"停止音乐\" did not silence the ring tone"
 }
 chimeShown() {
     local w
@@ -386,7 +363,7 @@ wait_for 20 chimeShown || fail "the due entry did not bring up the window with i
 form=$(shownWindows window)
 pass "the due entry brings up the window titled with the entry's title"
 
-wait_for 10 loud || fail "the ring tone is not heard"
+wait_for 10 loud velmora.monitor || fail "the ring tone is not heard"
 pass "the ring tone sounds"
 
 import -window root -crop "$(outerRect "$form" | awk '{printf "%dx%d+%d+%d", $3, $4, $1, $2}')" \
@@ -432,7 +409,7 @@ isMapped "$form" || fail "the window took a click on \"隐  藏\" while its box 
 pass "the window takes no click while its box is open"
 
 wait_for 30 chimeShown || fail "no entry fired while the box was open"
-wait_for 10 loud || fail "the ring tone of an entry fired under the box is not heard"
+wait_for 10 loud velmora.monitor || fail "the ring tone of an entry fired under the box is not heard"
 pass "an entry fires and is heard while the box is open"
 stopFromTheTray
 isMapped "$box" || fail "the box went away"
@@ -464,7 +441,7 @@ started+=("$pid")
 wait_for 20 docked || fail "the tray icon did not dock"
 noWindowShown || fail "an entry of the past fired at start"
 wait_for 30 chimeShown || fail "the entry after midnight did not fire"
-wait_for 10 loud || fail "the ring tone after midnight is not heard"
+wait_for 10 loud velmora.monitor || fail "the ring tone after midnight is not heard"
 pass "left running past midnight, the program sounds the next day's entry"
 stopFromTheTray
 form=$(shownWindows window)

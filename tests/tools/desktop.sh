@@ -17,6 +17,7 @@
 #                          sound server's MONITOR source records over 1.2 s,
 #                          leaving out the first 0.4 s
 #   loud MONITOR           whether that peak lies above -20 dB
+#   silent MONITOR         whether it lies below -60 dB
 
 display_start() {
     local dir=$1
@@ -107,4 +108,10 @@ loud() {
     local pk
     pk=$(peak_level "$1")
     [ -n "$pk" ] && [ "$pk" != -inf ] && [ "${pk%.*}" -gt -20 ]
+}
+
+silent() {
+    local pk
+    pk=$(peak_level "$1")
+    [ "$pk" = -inf ] || { [ -n "$pk" ] && [ "${pk%.*}" -lt -60 ]; }
 }
