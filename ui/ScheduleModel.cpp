@@ -5,8 +5,9 @@
 
 const QSize ScheduleModel::cellSize{84, 122};
 
-ScheduleModel::ScheduleModel(ItemTable& itms, const TImageList& images, QObject* parent)
-    : QAbstractListModel(parent), itms_(itms), images_(images) {}
+ScheduleModel::ScheduleModel(ItemTable& itms, const TImageList& images, const Clock& clock,
+                             QObject* parent)
+    : QAbstractListModel(parent), itms_(itms), images_(images), clock_(clock) {}
 
 int ScheduleModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
@@ -22,7 +23,7 @@ QVariant ScheduleModel::data(const QModelIndex& index, int role) const {
         return fromAnsi(itms_[i].title.view());
     case Qt::AccessibleDescriptionRole:
         // The status text's leading blanks only set it off in the bar.
-        return clock_ ? fromAnsi(rowStatus(itms_[i], clock_->now())).trimmed() : QVariant{};
+        return fromAnsi(rowStatus(itms_[i], clock_.now())).trimmed();
     case Qt::DecorationRole:
         return images_.icon(rows_[i]);
     case Qt::TextAlignmentRole:
@@ -65,7 +66,8 @@ void ScheduleModel::setImage(std::size_t i, RowImage image) {
 void ScheduleModel::setImages(std::vector<RowImage> images) {
     rows_ = std::move(images);
     if (!rows_.empty()) {
-        emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), {Qt::DecorationRole});
+        emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1),
+                         {Qt::DecorationRole, Qt::AccessibleDescriptionRole});
     }
 }
 

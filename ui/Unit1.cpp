@@ -47,8 +47,8 @@ QAction* item(QMenu* menu, const char* caption) {
 
 TForm1::TForm1(std::string dataDir, std::unique_ptr<MediaPlayer> player, const Clock* clock)
     : MediaPlayer1(player ? std::move(player) : std::make_unique<GstMediaPlayer>()),
-      clock_(clock ? *clock : systemClock), file_(dataDir + "bs.dat"), model_(itms, ImageList1),
-      tick_(itms, lastpos, *MediaPlayer1, clock_, *this) {
+      clock_(clock ? *clock : systemClock), file_(dataDir + "bs.dat"),
+      model_(itms, ImageList1, clock_), tick_(itms, lastpos, *MediaPlayer1, clock_, *this) {
     buildDesign();
     bindEvents();
     ExceptionDisplay::guarded([this] { FormCreate(); });

@@ -2,8 +2,6 @@
 // here changes what the window shows.
 #include "Unit1.h"
 
-#include <QCoreApplication>
-
 void TForm1::nameControls() {
     // Each label is its field's buddy, which ties the two together for screen
     // readers. The toolkit would name a field after its label's whole text,
@@ -23,6 +21,4 @@ void TForm1::nameControls() {
 
     StatusBar1->setPanelName(0, QStringLiteral("时间"));
     StatusBar1->setPanelName(1, QStringLiteral("状态"));
-
-    model_.describeWith(clock_);
 }
