@@ -26,7 +26,7 @@ constexpr std::size_t tempLength = 6;
 // under bs.dat.bak.saving.XXXXXX until it is renamed to bs.dat.bak. The stem
 // keeps a name of the user's own, such as bs.dat.backup, from looking like one.
 constexpr std::string_view savingStem = ".saving.";
-constexpr std::string_view tempStems[] = {".saving.", ".bak.saving."};
+constexpr std::string_view tempStems[] = {savingStem, ".bak.saving."};
 
 [[noreturn]] void fail(int err) {
     throw EInOutError::fromErrno(err);
@@ -197,6 +197,14 @@ mode_t defaultMode() {
     return 0666 & ~mask;
 }
 
+// Creates an empty temporary file beside `file`, named as the save names its
+// own, and opens it; its name goes to `temp`. An invalid descriptor, with
+// errno set, when the folder takes no new file.
+FileDescriptor createTempBeside(const std::string& file, std::string& temp) {
+    temp = file + std::string(savingStem) + "XXXXXX";
+    return FileDescriptor(mkostemp(temp.data(), O_CLOEXEC));
+}
+
 // Makes a rename in `dir` durable, on a best-effort basis: the data itself
 // is synced before.
 void syncDir(const std::string& dir) {
@@ -306,8 +314,7 @@ void keepOldFile(const std::string& target, const struct stat& old) {
     if (!src || fstat(src.get(), &st) != 0) {
         fail(errno);
     }
-    temp = backup + std::string(savingStem) + "XXXXXX";
-    FileDescriptor fd(mkostemp(temp.data(), O_CLOEXEC));
+    FileDescriptor fd = createTempBeside(backup, temp);
     if (!fd) {
         fail(errno);
     }
@@ -416,8 +423,8 @@ void ScheduleFile::save(const TItmArray& items, TDateTime day) {
     }
 
     const auto fill = [&](int fd) { writeRecords(fd, items, day); };
-    std::string temp = target + std::string(savingStem) + "XXXXXX";
-    FileDescriptor fd(mkostemp(temp.data(), O_CLOEXEC));
+    std::string temp;
+    FileDescriptor fd = createTempBeside(target, temp);
     if (!fd) {
         const int err = errno;
         // A backup kept by a link shares the file's content, so only a save
