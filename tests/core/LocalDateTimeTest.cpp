@@ -1,5 +1,6 @@
 #include "DateTime.h"
 #include "ScopedTz.h"
+#include "UtcInstant.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +11,6 @@ namespace {
 
 constexpr const char* Cet = "CET-1CEST,M3.5.0,M10.5.0/3";
 constexpr const char* Est = "EST5EDT,M3.2.0,M11.1.0";
-
-timespec utc(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    return {timegm(&tm), ms * 1'000'000L};
-}
 
 struct LocalCase {
     const char* tz;

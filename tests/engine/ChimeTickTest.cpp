@@ -4,6 +4,7 @@
 #include "FakeMediaPlayer.h"
 #include "ScopedTz.h"
 #include "SettableClock.h"
+#include "UtcInstant.h"
 
 #include <cctype>
 #include <ctime>
@@ -250,20 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
 // of the system clock.
 class ZoneClock final : public Clock {
 public:
-    TDateTime now() const override { return localDateTime({at, 0}); }
-    time_t at = 0;
+    TDateTime now() const override { return localDateTime(at); }
+    timespec at{};
 };
-
-time_t utc(int year, int month, int day, int hour, int minute, int sec) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = sec;
-    return timegm(&tm);
-}
 
 // An hour lost in spring and one gained in autumn change no date; the
 // midnight after each moves the table by exactly one day, and an entry keeps
@@ -271,7 +261,7 @@ time_t utc(int year, int month, int day, int hour, int minute, int sec) {
 TEST_F(ChimeTickTest, DaylightSavingChangesMoveNothingButMidnightDoes) {
     const ScopedTz berlin("CET-1CEST,M3.5.0,M10.5.0/3");
     struct Step {
-        time_t at;
+        timespec at;
         int days; // how far the table has moved from the first day
     };
     for (const auto& [first, steps] :
@@ -294,8 +284,8 @@ TEST_F(ChimeTickTest, DaylightSavingChangesMoveNothingButMidnightDoes) {
         for (const Step& s : steps) {
             zone.at = s.at;
             zoned.run();
-            EXPECT_EQ(zoned.day(), day + s.days) << s.at;
-            EXPECT_NEAR(table[0].time, day + s.days + 8.0 / 24, 1e-9) << s.at;
+            EXPECT_EQ(zoned.day(), day + s.days) << s.at.tv_sec;
+            EXPECT_NEAR(table[0].time, day + s.days + 8.0 / 24, 1e-9) << s.at.tv_sec;
         }
     }
 }
