@@ -85,16 +85,6 @@ gst-inspect-1.0 >/dev/null 2>&1 || true
 # --- Looking at the program's windows -------------------------------------------
 
 hex() { printf '0x%x' "$1"; }
-# The windows of process $1; xdotool's own test of the process can also match
-# a window without _NET_WM_PID, so it is checked again.
-windowsOf() {
-    local p=$1 w
-    shift
-    for w in $(xdotool search "$@" --pid "$p" 2>/dev/null); do
-        [ "$(xprop -id "$w" _NET_WM_PID 2>/dev/null | sed 's/.*= //')" = "$p" ] && echo "$w"
-    done
-    return 0
-}
 isOverride() { has 'Override Redirect State: yes' xwininfo -id "$1"; }
 isMapped() { has 'Map State: IsViewable' xwininfo -id "$1"; }
 wmState() { xprop -id "$1" WM_STATE 2>/dev/null | awk '/window state/ {print $3}'; }
@@ -105,7 +95,7 @@ iconsOf() {
     [ -n "$panel" ] || return 0
     local w tree
     tree=$(xwininfo -tree -id "$panel")
-    for w in $(windowsOf "$1" --onlyvisible); do
+    for w in $(windows_of "$1" --onlyvisible); do
         grep -q "^ *$(hex "$w") " <<<"$tree" && echo "$w"
     done
     return 0
@@ -115,7 +105,7 @@ docked() { [ -n "$(iconsOf "$1")" ]; }
 shownWindows() {
     local icons w
     icons=$(iconsOf "$1")
-    for w in $(windowsOf "$1" --onlyvisible); do
+    for w in $(windows_of "$1" --onlyvisible); do
         grep -qx "$w" <<<"$icons" && continue
         isOverride "$w" || echo "$w"
     done
@@ -123,18 +113,6 @@ shownWindows() {
 }
 windowShown() { [ -n "$(shownWindows "$1")" ]; }
 noWindowShown() { [ -z "$(shownWindows "$1")" ]; }
-# "X Y W H" of a window's client area on the screen.
-clientRect() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
-        /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}'
-}
-# "X Y W H" of a window with the frame that the window manager put around it.
-outerRect() {
-    local x y w h l r t b
-    read -r x y w h < <(clientRect "$1")
-    read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
-}
 activeWindow() { xdotool getactivewindow 2>/dev/null || true; }
 isActive() { [ "$(activeWindow)" = "$1" ]; }
 
@@ -169,7 +147,7 @@ endedWith() {
 # time picker and the status bar both show the time of day) painted over.
 windowPicture() {
     local w h
-    read -r _ _ w h < <(clientRect "$1")
+    read -r _ _ w h < <(client_rect "$1")
     import -window "$1" ppm:- |
         convert ppm:- -fill black -draw "rectangle 94,55 241,79" \
             -draw "rectangle 0,$((h - 24)) $w,$h" "ppm:$2"
@@ -198,8 +176,8 @@ look() {
     wait_for 20 windowShown "$pid" || fail "the window of \"velmora $*\" is not shown at start"
     form=$(shownWindows "$pid")
     caption=$(xdotool getwindowname "$form")
-    outer=$(outerRect "$form")
-    client=$(clientRect "$form" | cut -d' ' -f3-)
+    outer=$(outer_rect "$form")
+    client=$(client_rect "$form" | cut -d' ' -f3-)
 }
 # The toolkit's messages while it connects are held back until it has, and
 # then given as usual.
@@ -354,17 +332,8 @@ pass "a closed folder that holds bs.dat keeps it there"
 
 # --- One program per schedule ----------------------------------------------------------
 
-trayer --edge top --align left --widthtype pixel --width 200 --height 32 \
-    --transparent false >"$scratch/trayer.log" 2>&1 &
-started+=($!)
-trayPanel() { xdotool search --onlyvisible --classname '^panel$' 2>/dev/null | awk 'NR == 1'; }
-# The tray manager's own window (no class, off screen) holds the tray
-# selection; the panel is mapped after it.
-trayReady() {
-    [ -n "$(trayPanel)" ] && has '"trayer": ()  10x10+-100+-100' xwininfo -root -tree
-}
-wait_for 15 trayReady || fail "trayer did not start"
-panel=$(trayPanel)
+tray_start "$scratch" || fail "trayer did not start"
+panel=$TRAY_PANEL
 
 # A schedule due in an hour, and a copy of it to compare with.
 schedule() {
@@ -393,7 +362,7 @@ endedWith "$second" "a second start"
 [ ! -s "$scratch/second.log" ] || fail "a second start printed: $(cat "$scratch/second.log")"
 wait_for 10 windowShown "$first" || fail "a second start did not bring up the running window"
 form=$(shownWindows "$first")
-read -r x y _ _ < <(outerRect "$form")
+read -r x y _ _ < <(outer_rect "$form")
 [ "$x $y" = "192 114" ] || fail "the window came up at ($x,$y), not (192,114)"
 wait_for 10 isActive "$form" || fail "the window brought up is not active"
 pass "a second start, without a display, brings up the running window and ends with 0"

@@ -58,20 +58,7 @@ mkdir -p "$HOME" "$out" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 desktop_start "$scratch" || fail "the virtual display or openbox did not start"
 
-panel=
-startTray() {
-    trayer --edge top --align left --widthtype pixel --width 200 --height 32 \
-        --transparent false >"$scratch/trayer.log" 2>&1 &
-    started+=($!)
-    wait_for 15 trayReady || fail "trayer did not start"
-    panel=$(trayPanel)
-}
-trayPanel() { xdotool search --onlyvisible --classname '^panel$' 2>/dev/null | awk 'NR == 1'; }
-# The tray manager's own window (no class, off screen) holds the tray
-# selection; the panel is mapped after it.
-trayReady() {
-    [ -n "$(trayPanel)" ] && has '"trayer": ()  10x10+-100+-100' xwininfo -root -tree
-}
+startTray() { tray_start "$scratch" || fail "trayer did not start"; }
 
 pulse_start "$scratch/sound" || fail "pulseaudio did not start"
 export PULSE_RUNTIME_PATH=$PULSE_RUNTIME
@@ -89,15 +76,8 @@ cp "$velmora" "$app/velmora"
 pid=
 
 hex() { printf '0x%x' "$1"; }
-# The program's windows; xdotool's own test of the process can also match a
-# window without _NET_WM_PID, so it is checked again.
-windowsOf() {
-    local w
-    for w in $(xdotool search "$@" --pid "$pid" 2>/dev/null); do
-        [ "$(xprop -id "$w" _NET_WM_PID 2>/dev/null | sed 's/.*= //')" = "$pid" ] && echo "$w"
-    done
-    return 0
-}
+# The program's windows.
+windowsOf() { windows_of "$pid" "$@"; }
 isOverride() { has 'Override Redirect State: yes' xwininfo -id "$1"; }
 isMapped() { has 'Map State: IsViewable' xwininfo -id "$1"; }
 isUnmapped() { ! isMapped "$1"; }
@@ -107,17 +87,7 @@ isNormal() { isMapped "$1" && [ "$(wmState "$1")" = Normal ]; }
 # The program's window that sits inside the tray panel; `docked` keeps it in
 # $icon.
 icon=
-iconWindow() {
-    [ -n "$panel" ] || return 0
-    local w tree
-    tree=$(xwininfo -tree -id "$panel")
-    for w in $(windowsOf --onlyvisible); do
-        if grep -q "^ *$(hex "$w") " <<<"$tree"; then
-            echo "$w"
-            return
-        fi
-    done
-}
+iconWindow() { tray_icon_of "$pid"; }
 docked() {
     icon=$(iconWindow)
     [ -n "$icon" ]
@@ -138,24 +108,12 @@ noWindowShown() { [ -z "$(shownWindows window)" ]; }
 windowShown() { [ -n "$(shownWindows window)" ]; }
 popupShown() { [ -n "$(shownWindows popup)" ]; }
 noPopupShown() { [ -z "$(shownWindows popup)" ]; }
-# "X Y W H" of a window's client area on the screen.
-clientRect() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
-        /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}'
-}
-# "X Y W H" of a window with the frame that the window manager put around it.
-outerRect() {
-    local x y w h l r t b
-    read -r x y w h < <(clientRect "$1")
-    read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
-}
 activeWindow() { xdotool getactivewindow 2>/dev/null || true; }
 isActive() { [ "$(activeWindow)" = "$1" ]; }
 clickAt() { xdotool mousemove "$1" "$2" click "${@:3}"; }
 clickIcon() {
     local x y w h
-    read -r x y w h < <(clientRect "$icon")
+    read -r x y w h < <(client_rect "$icon")
     clickAt $((x + w / 2)) $((y + h / 2)) "$@"
 }
 # Opens the tray menu and prints its popup window.
@@ -167,7 +125,7 @@ openTrayMenu() {
 # Clicks item N (1 to 3, top to bottom) of the open tray menu.
 clickMenuItem() {
     local x y w h
-    read -r x y w h < <(clientRect "$1")
+    read -r x y w h < <(client_rect "$1")
     clickAt $((x + w / 2)) $((y + h * (2 * $2 - 1) / 6)) 1
 }
 closeMenu() {
@@ -231,7 +189,7 @@ schedule 3600
 launch notray
 wait_for 20 windowShown || fail "without a tray the window is not shown at start"
 form=$(shownWindows window)
-read -r x y w h < <(outerRect "$form")
+read -r x y w h < <(outer_rect "$form")
 [ "$x $y" = "192 114" ] || fail "the window's outer top-left is ($x,$y), not (192,114)"
 pass "without a tray the window is shown at start, at (192,114)"
 xdotool windowminimize "$form"
@@ -270,9 +228,9 @@ closeMenu
 clickIcon 1
 wait_for 10 windowShown || fail "a left click did not show the window"
 form=$(shownWindows window)
-read -r x y w h < <(outerRect "$form")
+read -r x y w h < <(outer_rect "$form")
 [ "$x $y" = "192 114" ] || fail "the window's outer top-left is ($x,$y), not (192,114)"
-read -r x y w h < <(clientRect "$form")
+read -r x y w h < <(client_rect "$form")
 [ "$w $h" = "383 446" ] || fail "the client area is ${w}x$h, not 383x446"
 wait_for 10 isActive "$form" || fail "the shown window is not active"
 pass "a left click shows the window at (192,114), 383x446, active"
@@ -295,7 +253,7 @@ kill "$other"
 wait "$other" 2>/dev/null || true
 forget "$other"
 
-designed=$(outerRect "$form")
+designed=$(outer_rect "$form")
 # xev logs every change of the window's properties; it listens once it logs
 # the change of a marker property.
 xev -id "$form" -event property >"$scratch/properties" 2>&1 &
@@ -311,7 +269,7 @@ clickAt $((x + w / 2)) $((y + 8)) --repeat 2 --delay 80 1
 stateChanges() { grep -c '(_NET_WM_STATE)' "$scratch/properties" || true; }
 restored() {
     [ "$(stateChanges)" -ge 2 ] && ! has MAXIMIZED xprop -id "$form" _NET_WM_STATE &&
-        [ "$(outerRect "$form")" = "$designed" ]
+        [ "$(outer_rect "$form")" = "$designed" ]
 }
 wait_for 10 restored || fail "a double click on the caption left the window maximised or moved"
 kill "$xev"
@@ -326,7 +284,7 @@ pass "a minimise request hides the window"
 
 clickIcon --repeat 2 --delay 80 1
 wait_for 10 isNormal "$form" || fail "a double click did not bring the window back, not minimised"
-[ "$(outerRect "$form")" = "$designed" ] || fail "the window came back at $(outerRect "$form")"
+[ "$(outer_rect "$form")" = "$designed" ] || fail "the window came back at $(outer_rect "$form")"
 [ "$(shownWindows window | wc -l)" -eq 1 ] || fail "a double click showed more than one window"
 has _NET_WM_STATE_ABOVE xprop -id "$form" _NET_WM_STATE ||
     fail "the window came back without staying on top"
@@ -334,16 +292,16 @@ pass "a double click brings the window back once, not minimised, on top, where i
 
 xdotool windowmove "$form" 260 180 windowsize "$form" 420 480
 moved() {
-    [ "$(outerRect "$form")" != "$designed" ] && [ "$(clientRect "$form" | cut -d' ' -f3-)" = "420 480" ]
+    [ "$(outer_rect "$form")" != "$designed" ] && [ "$(client_rect "$form" | cut -d' ' -f3-)" = "420 480" ]
 }
 wait_for 10 moved || fail "the window could not be moved and resized"
-before=$(outerRect "$form")
-read -r x y w h < <(clientRect "$form")
+before=$(outer_rect "$form")
+read -r x y w h < <(client_rect "$form")
 clickAt $((x + 285)) $((y + 172)) 1
 wait_for 10 isUnmapped "$form" || fail "\"隐  藏\" did not hide the window"
 clickIcon 1
 wait_for 10 isMapped "$form" || fail "a left click did not show the hidden window"
-[ "$(outerRect "$form")" = "$before" ] || fail "the window came back at $(outerRect "$form"), not $before"
+[ "$(outer_rect "$form")" = "$before" ] || fail "the window came back at $(outer_rect "$form"), not $before"
 pass "\"隐  藏\" hides the window; it comes back at its last place and size"
 
 xdotool windowminimize "$form"
@@ -366,7 +324,7 @@ pass "the due entry brings up the window titled with the entry's title"
 wait_for 10 loud velmora.monitor || fail "the ring tone is not heard"
 pass "the ring tone sounds"
 
-import -window root -crop "$(outerRect "$form" | awk '{printf "%dx%d+%d+%d", $3, $4, $1, $2}')" \
+import -window root -crop "$(outer_rect "$form" | awk '{printf "%dx%d+%d+%d", $3, $4, $1, $2}')" \
     +repage "$out/window.png"
 pass "screenshot kept as $out/window.png"
 
@@ -389,7 +347,7 @@ clickIcon 1
 wait_for 10 windowShown || fail "a left click did not show the window"
 form=$(shownWindows window)
 wait_for 10 isActive "$form" || fail "the shown window is not active"
-read -r x y w h < <(clientRect "$form")
+read -r x y w h < <(client_rect "$form")
 clickAt $((x + 143)) $((y + 172)) 1
 boxWindow() {
     local w

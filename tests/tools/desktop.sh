@@ -12,6 +12,7 @@
 #   top_windows_of PID     PID's mapped windows other than popups and the
 #                          tray icon
 #   client_rect WINDOW     "X Y W H" of the window's client area on the screen
+#   outer_rect WINDOW      the same with the frame the window manager put around it
 #   click_in WINDOW X Y [BUTTON]   a click at client point X Y of WINDOW
 #   peak_level MONITOR     peak level in dB ("-inf" for silence) that the
 #                          sound server's MONITOR source records over 1.2 s,
@@ -86,6 +87,13 @@ top_windows_of() {
 client_rect() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
         /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}'
+}
+
+outer_rect() {
+    local x y w h l r t b
+    read -r x y w h < <(client_rect "$1")
+    read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
 
 click_in() {
