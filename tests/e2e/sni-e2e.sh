@@ -50,9 +50,6 @@ mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 display_start "$scratch" || fail "Xvfb did not start"
 
-gtk-sni-tray-standalone --top --size 48 --watcher >"$scratch/host.log" 2>&1 &
-host=$!
-started+=("$host")
 onBus() {
     has true gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
         --method org.freedesktop.DBus.NameHasOwner "$1"
@@ -67,7 +64,21 @@ barShown() {
     done
     [ -n "$bar" ]
 }
-wait_for 20 onBus org.kde.StatusNotifierWatcher || fail "the tray host's watcher did not start"
+# The host now and then ends at its own start, its first call to the watcher
+# it has just put on the bus answered "UnknownObject"; a host that has ended
+# that way is started again, up to three times.
+hostEnded() { [ ! -e "/proc/$host" ] || [ "$(awk '{print $3}' "/proc/$host/stat" 2>/dev/null)" = Z ]; }
+watcherOrEnd() { onBus org.kde.StatusNotifierWatcher || hostEnded; }
+for attempt in 1 2 3; do
+    gtk-sni-tray-standalone --top --size 48 --watcher >>"$scratch/host.log" 2>&1 &
+    host=$!
+    started+=("$host")
+    wait_for 20 watcherOrEnd || break
+    onBus org.kde.StatusNotifierWatcher && break
+    wait "$host" 2>/dev/null || true
+    forget "$host"
+done
+onBus org.kde.StatusNotifierWatcher || fail "the tray host's watcher did not start"
 wait_for 20 barShown || fail "the tray host's bar did not show"
 
 pulse_start "$scratch/sound" || fail "pulseaudio did not start"
