@@ -38,12 +38,24 @@ desktop_start() {
 }
 
 TRAY_PANEL=
+# A trayer that is not ready after 15 s (seen once, on a loaded machine, with
+# nothing in its log) is stopped and started again, up to three times.
 tray_start() {
-    trayer --edge top --align left --widthtype pixel --width 200 --height 32 \
-        --transparent false >"$1/trayer.log" 2>&1 &
-    started+=($!)
-    wait_for 15 _tray_ready || return 1
-    TRAY_PANEL=$(_tray_panel)
+    local attempt host
+    for attempt in 1 2 3; do
+        trayer --edge top --align left --widthtype pixel --width 200 --height 32 \
+            --transparent false >>"$1/trayer.log" 2>&1 &
+        host=$!
+        started+=("$host")
+        if wait_for 15 _tray_ready; then
+            TRAY_PANEL=$(_tray_panel)
+            return 0
+        fi
+        kill "$host" 2>/dev/null || true
+        wait "$host" 2>/dev/null || true
+        forget "$host"
+    done
+    return 1
 }
 _tray_panel() { xdotool search --onlyvisible --classname '^panel$' 2>/dev/null | awk 'NR == 1'; }
 # The tray manager's own window (no class, off screen) holds the tray
