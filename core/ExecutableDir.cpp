@@ -1,4 +1,4 @@
-#include "ExecutableDir.h"
+#include "core/ExecutableDir.h"
 
 #include <cerrno>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "ItemTable.h"
+#include "core/ItemTable.h"
 
 std::size_t ItemTable::append() {
     items_.push_back(TItm{});

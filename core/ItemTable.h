@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TItmArray.h"
+#include "core/TItmArray.h"
 
 #include <string_view>
 #include <vector>

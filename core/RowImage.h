@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DateTime.h"
+#include "core/DateTime.h"
 
 // The two pictures a list row can show.
 enum RowImage : int {

@@ -1,4 +1,4 @@
-#include "RowStatus.h"
+#include "core/RowStatus.h"
 
 AnsiString rowStatus(const TItm& it, TDateTime now) {
     static const AnsiString announced = ansi::fromUtf8("  状态:已经报时 ");

@@ -1,7 +1,7 @@
-#include "ScheduleFile.h"
+#include "core/ScheduleFile.h"
 
-#include "EInOutError.h"
-#include "FileDescriptor.h"
+#include "core/EInOutError.h"
+#include "core/FileDescriptor.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DateTime.h"
-#include "TItmArray.h"
+#include "core/DateTime.h"
+#include "core/TItmArray.h"
 
 #include <string>
 

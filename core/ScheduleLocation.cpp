@@ -1,4 +1,4 @@
-#include "ScheduleLocation.h"
+#include "core/ScheduleLocation.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clock.h"
+#include "core/Clock.h"
 
 // A clock that stands still until it is set or advanced.
 class SettableClock final : public Clock {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileDescriptor.h"
+#include "core/FileDescriptor.h"
 
 #include <chrono>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DateTime.h"
-#include "ShortString.h"
+#include "core/DateTime.h"
+#include "core/ShortString.h"
 
 #include <bit>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TItm.h"
+#include "core/TItm.h"
 
 #include <memory>
 #include <type_traits>

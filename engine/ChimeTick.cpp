@@ -1,6 +1,6 @@
-#include "ChimeTick.h"
+#include "engine/ChimeTick.h"
 
-#include "DueRule.h"
+#include "engine/DueRule.h"
 
 #include <cmath>
 #include <malloc.h>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ChimeView.h"
-#include "Clock.h"
-#include "ItemTable.h"
-#include "MediaPlayer.h"
+#include "core/Clock.h"
+#include "core/ItemTable.h"
+#include "engine/ChimeView.h"
+#include "engine/MediaPlayer.h"
 
 #include <cstdint>
 

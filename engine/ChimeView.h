@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AnsiText.h"
-#include "RowImage.h"
+#include "core/AnsiText.h"
+#include "core/RowImage.h"
 
 #include <cstddef>
 #include <string>

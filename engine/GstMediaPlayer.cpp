@@ -1,8 +1,8 @@
-#include "GstMediaPlayer.h"
+#include "engine/GstMediaPlayer.h"
 
-#include "EMCIDeviceError.h"
-#include "GstOpenError.h"
-#include "GstUnique.h"
+#include "engine/EMCIDeviceError.h"
+#include "engine/GstOpenError.h"
+#include "engine/GstUnique.h"
 
 #include <gst/gst.h>
 #include <gst/pbutils/pbutils.h>

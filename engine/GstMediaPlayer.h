@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MediaPlayer.h"
-#include "RingFile.h"
+#include "engine/MediaPlayer.h"
+#include "engine/RingFile.h"
 
 #include <cstdint>
 #include <memory>

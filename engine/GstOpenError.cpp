@@ -1,6 +1,6 @@
-#include "GstOpenError.h"
+#include "engine/GstOpenError.h"
 
-#include "GstUnique.h"
+#include "engine/GstUnique.h"
 
 #include <gst/pbutils/missing-plugins.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
-#include "RingFile.h"
+#include "engine/RingFile.h"
 
-#include "EMCIDeviceError.h"
-#include "GstOpenError.h"
+#include "engine/EMCIDeviceError.h"
+#include "engine/GstOpenError.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "ExceptionDisplay.h"
+#include "ui/ExceptionDisplay.h"
 
-#include "AnsiQt.h"
+#include "ui/AnsiQt.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AnsiText.h"
+#include "core/AnsiText.h"
 
 #include <exception>
 #include <string>

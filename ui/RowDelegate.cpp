@@ -1,4 +1,4 @@
-#include "RowDelegate.h"
+#include "ui/RowDelegate.h"
 
 #include <QWidget>
 

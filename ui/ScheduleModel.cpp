@@ -1,7 +1,7 @@
-#include "ScheduleModel.h"
+#include "ui/ScheduleModel.h"
 
-#include "AnsiQt.h"
-#include "RowStatus.h"
+#include "core/RowStatus.h"
+#include "ui/AnsiQt.h"
 
 const QSize ScheduleModel::cellSize{84, 122};
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Clock.h"
-#include "ItemTable.h"
-#include "RowImage.h"
-#include "TImageList.h"
+#include "core/Clock.h"
+#include "core/ItemTable.h"
+#include "core/RowImage.h"
+#include "ui/TImageList.h"
 
 #include <QAbstractListModel>
 #include <vector>

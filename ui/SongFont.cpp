@@ -1,4 +1,4 @@
-#include "SongFont.h"
+#include "ui/SongFont.h"
 
 #include <QFont>
 #include <QStringList>

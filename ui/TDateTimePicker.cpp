@@ -1,4 +1,4 @@
-#include "TDateTimePicker.h"
+#include "ui/TDateTimePicker.h"
 
 #include <QKeyEvent>
 

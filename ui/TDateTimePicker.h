@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Clock.h"
-#include "DateTime.h"
+#include "core/Clock.h"
+#include "core/DateTime.h"
 
 #include <QTimeEdit>
 

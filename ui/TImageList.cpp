@@ -1,4 +1,4 @@
-#include "TImageList.h"
+#include "ui/TImageList.h"
 
 TImageList::TImageList()
     : past_(QStringLiteral(":/art/row_past.svg")),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RowImage.h"
+#include "core/RowImage.h"
 
 #include <QIcon>
 

@@ -1,7 +1,7 @@
-#include "TListView.h"
+#include "ui/TListView.h"
 
-#include "RowDelegate.h"
-#include "TImageList.h"
+#include "ui/RowDelegate.h"
+#include "ui/TImageList.h"
 
 #include <QAccessible>
 #include <QMouseEvent>

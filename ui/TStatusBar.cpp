@@ -1,4 +1,4 @@
-#include "TStatusBar.h"
+#include "ui/TStatusBar.h"
 
 TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
     for (QLabel*& panel : panels_) {

@@ -1,4 +1,4 @@
-#include "ToolkitSettings.h"
+#include "ui/ToolkitSettings.h"
 
 #include <QSettings>
 

@@ -1,4 +1,4 @@
-#include "ToolkitTranslations.h"
+#include "ui/ToolkitTranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,9 +1,9 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "AnsiQt.h"
-#include "ExceptionDisplay.h"
-#include "GstMediaPlayer.h"
-#include "SystemClock.h"
+#include "core/SystemClock.h"
+#include "engine/GstMediaPlayer.h"
+#include "ui/AnsiQt.h"
+#include "ui/ExceptionDisplay.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "ChimeTick.h"
-#include "Clock.h"
-#include "ExecutableDir.h"
-#include "ItemTable.h"
-#include "MediaPlayer.h"
-#include "ScheduleFile.h"
-#include "ScheduleModel.h"
-#include "TDateTimePicker.h"
-#include "TImageList.h"
-#include "TListView.h"
-#include "TStatusBar.h"
+#include "core/Clock.h"
+#include "core/ExecutableDir.h"
+#include "core/ItemTable.h"
+#include "core/ScheduleFile.h"
+#include "engine/ChimeTick.h"
+#include "engine/MediaPlayer.h"
+#include "ui/ScheduleModel.h"
+#include "ui/TDateTimePicker.h"
+#include "ui/TImageList.h"
+#include "ui/TListView.h"
+#include "ui/TStatusBar.h"
 
 #include <QAction>
 #include <QFileDialog>

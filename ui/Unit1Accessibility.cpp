@@ -1,6 +1,6 @@
 // What screen readers are told about the window and the tray icon. Nothing
 // here changes what the window shows.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
 void TForm1::nameControls() {
     // Each label is its field's buddy, which ties the two together for screen

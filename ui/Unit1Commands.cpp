@@ -1,9 +1,9 @@
 // The entry editor and the commands on list rows.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "AnsiQt.h"
-#include "RowStatus.h"
-#include "korbDialogs.h"
+#include "core/RowStatus.h"
+#include "ui/AnsiQt.h"
+#include "ui/korbDialogs.h"
 
 void TForm1::Button2Click() {
     if (Edit1->text().isEmpty() || Edit2->text().isEmpty()) {

@@ -2,7 +2,7 @@
 //
 // On X11 the window manager carries out a minimise or maximise request by
 // itself and tells the program afterwards, as a change of the window state.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
 #include <QCloseEvent>
 #include <QTimer>

@@ -1,6 +1,6 @@
-#include "korbDialogs.h"
+#include "ui/korbDialogs.h"
 
-#include "AnsiQt.h"
+#include "ui/AnsiQt.h"
 
 #include <QApplication>
 #include <QMessageBox>

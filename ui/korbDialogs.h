@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AnsiText.h"
+#include "core/AnsiText.h"
 
 // The program's two notice boxes, captioned "提示" and owned by whichever
 // window is active at the moment of the call. Both are modal to that window

@@ -1,10 +1,10 @@
-#include "ExecutableDir.h"
-#include "ScheduleLocation.h"
-#include "SingleInstance.h"
-#include "SongFont.h"
-#include "ToolkitSettings.h"
-#include "ToolkitTranslations.h"
-#include "Unit1.h"
+#include "core/ExecutableDir.h"
+#include "core/ScheduleLocation.h"
+#include "core/SingleInstance.h"
+#include "ui/SongFont.h"
+#include "ui/ToolkitSettings.h"
+#include "ui/ToolkitTranslations.h"
+#include "ui/Unit1.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

@@ -2,7 +2,7 @@
 // entry up one place. The table is brought back to its size outside the
 // timed region.
 
-#include "ItemTable.h"
+#include "core/ItemTable.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // The row image rule over a table of 100 000 entries, once with a fixed now
 // and once reading the system clock for each entry, as rows are added.
 
-#include "RowImage.h"
-#include "SystemClock.h"
-#include "TItmArray.h"
+#include "core/RowImage.h"
+#include "core/SystemClock.h"
+#include "core/TItmArray.h"
 
 #include <benchmark/benchmark.h>
 

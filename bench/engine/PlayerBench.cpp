@@ -1,6 +1,6 @@
-#include "EMCIDeviceError.h"
-#include "GstMediaPlayer.h"
-#include "SoundFixtures.h"
+#include "engine/EMCIDeviceError.h"
+#include "engine/GstMediaPlayer.h"
+#include "tests/engine/SoundFixtures.h"
 
 #include <benchmark/benchmark.h>
 #include <gst/gst.h>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "FakeMediaPlayer.h"
-#include "ScheduleMaker.h"
-#include "SystemClock.h"
-#include "TempDir.h"
-#include "Unit1.h"
+#include "bench/ui/ScheduleMaker.h"
+#include "core/SystemClock.h"
+#include "tests/core/TempDir.h"
+#include "tests/engine/FakeMediaPlayer.h"
+#include "ui/Unit1.h"
 
 #include <memory>
 

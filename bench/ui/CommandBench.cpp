@@ -3,9 +3,9 @@
 // with the window open. The per-entry counter stays flat from 10 000 to
 // 100 000 entries for a command whose cost grows linearly, and falls for one
 // that grows more slowly.
-#include "BenchForm.h"
-#include "RunUntilIdle.h"
-#include "SettableClock.h"
+#include "bench/ui/BenchForm.h"
+#include "bench/ui/RunUntilIdle.h"
+#include "core/SettableClock.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // MakeBenchSchedule PATH COUNT: saves a schedule of COUNT pending entries at PATH.
-#include "ScheduleMaker.h"
-#include "SystemClock.h"
+#include "bench/ui/ScheduleMaker.h"
+#include "core/SystemClock.h"
 
 #include <cstdio>
 #include <cstdlib>

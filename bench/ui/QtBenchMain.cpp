@@ -1,5 +1,5 @@
-#include "SongFont.h"
-#include "ToolkitSettings.h"
+#include "ui/SongFont.h"
+#include "ui/ToolkitSettings.h"
 
 #include <QApplication>
 #include <QLoggingCategory>

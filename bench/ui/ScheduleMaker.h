@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AnsiText.h"
-#include "Clock.h"
-#include "ItemTable.h"
-#include "ScheduleFile.h"
+#include "core/AnsiText.h"
+#include "core/Clock.h"
+#include "core/ItemTable.h"
+#include "core/ScheduleFile.h"
 
 #include <string>
 

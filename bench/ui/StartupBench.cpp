@@ -4,11 +4,11 @@
 // start-up when a tray is there, or is shown, as it is without a tray; the
 // player and the clock are the real ones. startup.sh measures the same for
 // the whole process.
-#include "RunUntilIdle.h"
-#include "ScheduleMaker.h"
-#include "SystemClock.h"
-#include "TempDir.h"
-#include "Unit1.h"
+#include "bench/ui/RunUntilIdle.h"
+#include "bench/ui/ScheduleMaker.h"
+#include "core/SystemClock.h"
+#include "tests/core/TempDir.h"
+#include "ui/Unit1.h"
 
 #include <benchmark/benchmark.h>
 

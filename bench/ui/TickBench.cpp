@@ -1,8 +1,8 @@
 // One tick of the chime timer over 100 000 pending entries, none of them due:
 // the clock, the heap trim, the playback watch and a scan of the whole table.
 // With the system's clock each pending entry reads the clock once.
-#include "BenchForm.h"
-#include "SettableClock.h"
+#include "bench/ui/BenchForm.h"
+#include "core/SettableClock.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "EInOutError.h"
+#include "core/EInOutError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ExecutableDir.h"
+#include "core/ExecutableDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ItemTable.h"
-#include "RecordBytes.h"
+#include "core/ItemTable.h"
+#include "tests/core/RecordBytes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

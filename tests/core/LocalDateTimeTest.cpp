@@ -1,6 +1,6 @@
-#include "DateTime.h"
-#include "ScopedTz.h"
-#include "UtcInstant.h"
+#include "core/DateTime.h"
+#include "tests/core/ScopedTz.h"
+#include "tests/core/UtcInstant.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "RowImage.h"
+#include "core/RowImage.h"
 
 #include <gtest/gtest.h>
 

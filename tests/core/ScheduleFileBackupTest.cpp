@@ -1,7 +1,7 @@
-#include "ChildProcess.h"
-#include "FileSizeLimit.h"
-#include "ScheduleFileFixture.h"
-#include "Unprivileged.h"
+#include "tests/core/ChildProcess.h"
+#include "tests/core/FileSizeLimit.h"
+#include "tests/core/ScheduleFileFixture.h"
+#include "tests/support/Unprivileged.h"
 
 #include <cerrno>
 #include <fcntl.h>

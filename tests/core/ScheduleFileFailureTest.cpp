@@ -1,7 +1,7 @@
-#include "FileSizeLimit.h"
-#include "RecordBytes.h"
-#include "ScheduleFileFixture.h"
-#include "Unprivileged.h"
+#include "tests/core/FileSizeLimit.h"
+#include "tests/core/RecordBytes.h"
+#include "tests/core/ScheduleFileFixture.h"
+#include "tests/support/Unprivileged.h"
 
 #include <filesystem>
 #include <ostream>

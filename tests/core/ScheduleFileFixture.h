@@ -1,10 +1,10 @@
 #pragma once
 
-#include "EInOutError.h"
-#include "FileBytes.h"
-#include "RecordBytes.h"
-#include "ScheduleFile.h"
-#include "TempDir.h"
+#include "core/EInOutError.h"
+#include "core/ScheduleFile.h"
+#include "tests/core/FileBytes.h"
+#include "tests/core/RecordBytes.h"
+#include "tests/core/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ScheduleFileFixture.h"
-#include "Unprivileged.h"
+#include "tests/core/ScheduleFileFixture.h"
+#include "tests/support/Unprivileged.h"
 
 #include <filesystem>
 #include <ostream>

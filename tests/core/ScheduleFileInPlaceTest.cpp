@@ -1,6 +1,6 @@
-#include "FileSizeLimit.h"
-#include "ScheduleFileFixture.h"
-#include "Unprivileged.h"
+#include "tests/core/FileSizeLimit.h"
+#include "tests/core/ScheduleFileFixture.h"
+#include "tests/support/Unprivileged.h"
 
 #include <filesystem>
 #include <ostream>

@@ -1,6 +1,6 @@
-#include "ChildProcess.h"
-#include "FileSizeLimit.h"
-#include "ScheduleFileFixture.h"
+#include "tests/core/ChildProcess.h"
+#include "tests/core/FileSizeLimit.h"
+#include "tests/core/ScheduleFileFixture.h"
 
 #include <csignal>
 #include <filesystem>

@@ -1,5 +1,5 @@
-#include "RecordBytes.h"
-#include "ScheduleFileFixture.h"
+#include "tests/core/RecordBytes.h"
+#include "tests/core/ScheduleFileFixture.h"
 
 #include <cmath>
 #include <filesystem>

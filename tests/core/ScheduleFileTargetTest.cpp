@@ -1,4 +1,4 @@
-#include "ScheduleFileFixture.h"
+#include "tests/core/ScheduleFileFixture.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "SettableClock.h"
+#include "core/SettableClock.h"
 
 #include <gtest/gtest.h>
 

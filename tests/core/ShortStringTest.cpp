@@ -1,5 +1,5 @@
-#include "ShortString.h"
-#include "AnsiText.h"
+#include "core/ShortString.h"
+#include "core/AnsiText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "SingleInstance.h"
-#include "TempDir.h"
-#include "Unprivileged.h"
+#include "core/SingleInstance.h"
+#include "tests/core/TempDir.h"
+#include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 

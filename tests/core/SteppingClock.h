@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clock.h"
+#include "core/Clock.h"
 
 // A clock that moves on by a whole day each time it is read, so that a test
 // sees how many readings a routine takes.

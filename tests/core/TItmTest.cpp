@@ -1,5 +1,5 @@
-#include "TItm.h"
-#include "RecordBytes.h"
+#include "core/TItm.h"
+#include "tests/core/RecordBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 //
 // COUNT entries, each due SECONDS from now, titled TITLE (UTF-8) and ringing
 // the sound file RING. With more than one entry each title gets its number.
-#include "AnsiText.h"
-#include "ItemTable.h"
-#include "ScheduleFile.h"
-#include "SystemClock.h"
+#include "core/AnsiText.h"
+#include "core/ItemTable.h"
+#include "core/ScheduleFile.h"
+#include "core/SystemClock.h"
 
 #include <cstdio>
 #include <exception>

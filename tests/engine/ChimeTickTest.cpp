@@ -1,10 +1,10 @@
-#include "ChimeTick.h"
-#include "DueRule.h"
-#include "FakeChimeView.h"
-#include "FakeMediaPlayer.h"
-#include "ScopedTz.h"
-#include "SettableClock.h"
-#include "UtcInstant.h"
+#include "engine/ChimeTick.h"
+#include "core/SettableClock.h"
+#include "engine/DueRule.h"
+#include "tests/core/ScopedTz.h"
+#include "tests/core/UtcInstant.h"
+#include "tests/engine/FakeChimeView.h"
+#include "tests/engine/FakeMediaPlayer.h"
 
 #include <cctype>
 #include <ctime>

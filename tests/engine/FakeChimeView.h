@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChimeView.h"
+#include "engine/ChimeView.h"
 
 #include <map>
 #include <string>

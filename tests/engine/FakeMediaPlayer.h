@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EMCIDeviceError.h"
-#include "MediaPlayer.h"
+#include "engine/EMCIDeviceError.h"
+#include "engine/MediaPlayer.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "GstMediaPlayer.h"
-#include "EMCIDeviceError.h"
-#include "OpenFiles.h"
-#include "RawSound.h"
-#include "SoundFixtures.h"
+#include "engine/GstMediaPlayer.h"
+#include "engine/EMCIDeviceError.h"
+#include "tests/engine/OpenFiles.h"
+#include "tests/engine/RawSound.h"
+#include "tests/engine/SoundFixtures.h"
 
 #include <gst/gst.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "EMCIDeviceError.h"
-#include "GstMediaPlayer.h"
-#include "OpenFiles.h"
-#include "SoundFixtures.h"
+#include "engine/EMCIDeviceError.h"
+#include "engine/GstMediaPlayer.h"
+#include "tests/engine/OpenFiles.h"
+#include "tests/engine/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

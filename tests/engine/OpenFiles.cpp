@@ -1,4 +1,4 @@
-#include "OpenFiles.h"
+#include "tests/engine/OpenFiles.h"
 
 #include <iterator>
 

@@ -1,7 +1,7 @@
-#include "ChildProcess.h"
-#include "GstMediaPlayer.h"
-#include "RawSound.h"
-#include "SoundFixtures.h"
+#include "engine/GstMediaPlayer.h"
+#include "tests/engine/ChildProcess.h"
+#include "tests/engine/RawSound.h"
+#include "tests/engine/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "RawSound.h"
+#include "tests/engine/RawSound.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "SoundFixtures.h"
+#include "tests/engine/SoundFixtures.h"
 
-#include "ChildProcess.h"
+#include "tests/engine/ChildProcess.h"
 
 #include <cstdlib>
 #include <fstream>

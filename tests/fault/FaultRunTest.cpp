@@ -6,14 +6,14 @@
 // VELMORA_FAULT_KILLS (at least 30) and VELMORA_FAULT_SEED choose how many
 // kills and where they fall; bench/fault/fault-run.sh runs a long version.
 
-#include "EInOutError.h"
-#include "FaultSchedule.h"
-#include "FileBytes.h"
-#include "FileSizeLimit.h"
-#include "SaverProcess.h"
-#include "ScheduleFile.h"
-#include "TempDir.h"
-#include "Unprivileged.h"
+#include "core/EInOutError.h"
+#include "core/ScheduleFile.h"
+#include "tests/core/FileBytes.h"
+#include "tests/core/FileSizeLimit.h"
+#include "tests/core/TempDir.h"
+#include "tests/fault/FaultSchedule.h"
+#include "tests/fault/SaverProcess.h"
+#include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 

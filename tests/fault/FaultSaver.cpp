@@ -8,9 +8,9 @@
 // other than 0 it then waits for a byte on its input, and prints
 // "saved GENERATION" after each save. SAVES below 0 saves until killed.
 
-#include "AnsiText.h"
-#include "FaultSchedule.h"
-#include "ScheduleFile.h"
+#include "core/AnsiText.h"
+#include "core/ScheduleFile.h"
+#include "tests/fault/FaultSchedule.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,10 +3,10 @@
 // byte of a record taken as it stands except done and the re-dated time,
 // and every loaded entry can be shown.
 
-#include "AnsiText.h"
-#include "DateTime.h"
-#include "ScheduleFile.h"
-#include "TItm.h"
+#include "core/AnsiText.h"
+#include "core/DateTime.h"
+#include "core/ScheduleFile.h"
+#include "core/TItm.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "FileBytes.h"
-#include "FileDialogAnswerer.h"
-#include "FormFixture.h"
-#include "ModalAnswerer.h"
-#include "MouseClick.h"
-#include "RecordBytes.h"
-#include "StoredRecords.h"
-#include "Unprivileged.h"
+#include "tests/core/FileBytes.h"
+#include "tests/core/RecordBytes.h"
+#include "tests/support/Unprivileged.h"
+#include "tests/ui/FileDialogAnswerer.h"
+#include "tests/ui/FormFixture.h"
+#include "tests/ui/ModalAnswerer.h"
+#include "tests/ui/MouseClick.h"
+#include "tests/ui/StoredRecords.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "FileDialogAnswerer.h"
+#include "tests/ui/FileDialogAnswerer.h"
 
 #include <QApplication>
 #include <QDir>

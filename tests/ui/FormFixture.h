@@ -1,11 +1,11 @@
 #pragma once
 
-#include "AnsiQt.h"
-#include "FakeMediaPlayer.h"
-#include "ScheduleFile.h"
-#include "SettableClock.h"
-#include "TempDir.h"
-#include "Unit1.h"
+#include "core/ScheduleFile.h"
+#include "core/SettableClock.h"
+#include "tests/core/TempDir.h"
+#include "tests/engine/FakeMediaPlayer.h"
+#include "ui/AnsiQt.h"
+#include "ui/Unit1.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

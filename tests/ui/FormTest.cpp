@@ -1,10 +1,10 @@
-#include "ExceptionDisplay.h"
-#include "FileBytes.h"
-#include "FormFixture.h"
-#include "ModalAnswerer.h"
-#include "SpinUntil.h"
-#include "StoredRecords.h"
-#include "Unprivileged.h"
+#include "tests/core/FileBytes.h"
+#include "tests/support/Unprivileged.h"
+#include "tests/ui/FormFixture.h"
+#include "tests/ui/ModalAnswerer.h"
+#include "tests/ui/SpinUntil.h"
+#include "tests/ui/StoredRecords.h"
+#include "ui/ExceptionDisplay.h"
 
 #include <QApplication>
 #include <QComboBox>

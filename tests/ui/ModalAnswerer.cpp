@@ -1,4 +1,4 @@
-#include "ModalAnswerer.h"
+#include "tests/ui/ModalAnswerer.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "AnsiText.h"
-#include "ModalAnswerer.h"
-#include "SpinUntil.h"
-#include "korbDialogs.h"
+#include "core/AnsiText.h"
+#include "tests/ui/ModalAnswerer.h"
+#include "tests/ui/SpinUntil.h"
+#include "ui/korbDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>

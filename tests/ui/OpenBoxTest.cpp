@@ -2,12 +2,12 @@
 // the clock runs, a later entry fires, the watch enables and disables
 // "停止音乐", and "设置", "停止音乐" and "关闭" work. The window that owns a
 // box takes no input until it closes.
-#include "FileBytes.h"
-#include "FileDialogAnswerer.h"
-#include "FormFixture.h"
-#include "MouseClick.h"
-#include "SpinUntil.h"
-#include "Unprivileged.h"
+#include "tests/core/FileBytes.h"
+#include "tests/support/Unprivileged.h"
+#include "tests/ui/FileDialogAnswerer.h"
+#include "tests/ui/FormFixture.h"
+#include "tests/ui/MouseClick.h"
+#include "tests/ui/SpinUntil.h"
 
 #include <QApplication>
 #include <QFileDialog>

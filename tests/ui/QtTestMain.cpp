@@ -1,6 +1,6 @@
-#include "SongFont.h"
-#include "ToolkitSettings.h"
-#include "ToolkitTranslations.h"
+#include "ui/SongFont.h"
+#include "ui/ToolkitSettings.h"
+#include "ui/ToolkitTranslations.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

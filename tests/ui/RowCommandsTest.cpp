@@ -1,10 +1,10 @@
-#include "FileBytes.h"
-#include "FormFixture.h"
-#include "ModalAnswerer.h"
-#include "MouseClick.h"
-#include "RecordBytes.h"
-#include "SpinUntil.h"
-#include "StoredRecords.h"
+#include "tests/core/FileBytes.h"
+#include "tests/core/RecordBytes.h"
+#include "tests/ui/FormFixture.h"
+#include "tests/ui/ModalAnswerer.h"
+#include "tests/ui/MouseClick.h"
+#include "tests/ui/SpinUntil.h"
+#include "tests/ui/StoredRecords.h"
 
 #include <filesystem>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileBytes.h"
-#include "RecordBytes.h"
+#include "tests/core/FileBytes.h"
+#include "tests/core/RecordBytes.h"
 
 #include <cstdint>
 #include <cstring>
