@@ -48,7 +48,7 @@ echo "== the whole suite: tests, benchmarks and the end-to-end tools"
 velmora_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=ON
 
 echo "== the Debian package: built, checked, its program run once (files: build/package)"
-tests/package/package-test.sh build/package build/test/e2e/MakeSchedule
+tests/package/package-test.sh build/package build/test/tools/ScheduleTool
 
 echo "== all tests (ctest)"
 ctest --test-dir build/test -j "$jobs" --output-on-failure

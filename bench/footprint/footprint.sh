@@ -23,7 +23,7 @@ build=$(cd "$1" && pwd)
 idle=${2:-60}
 velmora=$build/velmora
 floor=$build/footprint/FloorApp
-makeSchedule=$build/footprint/FootprintSchedule
+schedule=$build/tools/ScheduleTool
 settle=20
 starts=3
 
@@ -132,7 +132,7 @@ for n in 0 1000 100000; do
     # Each copy has a name of its own, and so has its icon's window.
     cp "$velmora" "$dir/velmora-$n"
     if [ "$n" -gt 0 ]; then
-        "$makeSchedule" "$dir/bs.dat" "$n" 7200 "提醒事项" "/usr/share/sounds/chime.wav"
+        "$schedule" write "$dir/bs.dat" "$n" 7200 "提醒事项" "/usr/share/sounds/chime.wav"
     fi
     start "velmora, $n entries" "$dir" "velmora-$n"
 done

@@ -1,5 +1,5 @@
 #include "core/ItemTable.h"
-#include "tests/core/RecordBytes.h"
+#include "tests/support/RecordBytes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "tests/core/FileSizeLimit.h"
-#include "tests/core/RecordBytes.h"
+#include "tests/support/RecordBytes.h"
 #include "tests/core/ScheduleFileFixture.h"
 #include "tests/support/Unprivileged.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/EInOutError.h"
 #include "core/ScheduleFile.h"
-#include "tests/core/FileBytes.h"
-#include "tests/core/RecordBytes.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/RecordBytes.h"
 #include "tests/core/TempDir.h"
 
 #include <gtest/gtest.h>

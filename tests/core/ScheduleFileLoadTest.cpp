@@ -1,4 +1,4 @@
-#include "tests/core/RecordBytes.h"
+#include "tests/support/RecordBytes.h"
 #include "tests/core/ScheduleFileFixture.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "core/TItm.h"
-#include "tests/core/RecordBytes.h"
+#include "tests/support/RecordBytes.h"
 
 #include <gtest/gtest.h>
 

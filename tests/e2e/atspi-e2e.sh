@@ -36,7 +36,7 @@ cp "$velmora" "$app/velmora"
 sox -n -r 22050 -c 1 "$scratch/tone.wav" synth 3 sine 440
 # The entry fires about 9 s after the start, once it is less than 6 s away.
 title="无障碍测试"
-"$build/e2e/MakeSchedule" "$app/bs.dat" 1 15 "$title" "$scratch/tone.wav"
+"$build/tools/ScheduleTool" write "$app/bs.dat" 1 15 "$title" "$scratch/tone.wav"
 
 # Without a tray the window is shown at start.
 "$app/velmora" >"$scratch/velmora.log" 2>&1 &

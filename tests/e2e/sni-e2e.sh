@@ -23,7 +23,7 @@ if [ -z "${VELMORA_IN_SESSION_BUS:-}" ]; then
 fi
 velmora=$1
 build=$2
-makeSchedule=$build/e2e/MakeSchedule
+schedule=$build/tools/ScheduleTool
 source "$here/../tools/pulse.sh"
 source "$here/../tools/wait.sh"
 source "$here/../tools/started.sh"
@@ -184,7 +184,7 @@ expectExit() {
     pass "$1 ends the program"
 }
 schedule() {
-    "$makeSchedule" "$app/bs.dat" 1 "$1" "托盘测试" "$scratch/tone.wav"
+    "$schedule" write "$app/bs.dat" 1 "$1" "托盘测试" "$scratch/tone.wav"
     cp "$app/bs.dat" "$scratch/bs.dat.before"
 }
 expectScheduleKept() {

@@ -22,7 +22,7 @@ set -euo pipefail
 velmora=$1
 build=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-makeSchedule=$build/e2e/MakeSchedule
+schedule=$build/tools/ScheduleTool
 source "$here/../tools/wait.sh"
 source "$here/../tools/started.sh"
 source "$here/../tools/desktop.sh"
@@ -237,7 +237,7 @@ boxShown() {
 
 dir=$(newCopy limited)
 # 150 entries fill 49200 bytes; one more does not fit under 48 KiB.
-"$makeSchedule" "$dir/bs.dat" 150 3600 "限额" /tmp/none.wav
+"$schedule" write "$dir/bs.dat" 150 3600 "限额" /tmp/none.wav
 cp "$dir/bs.dat" "$scratch/limited.before"
 (
     ulimit -f 48
@@ -337,7 +337,7 @@ panel=$TRAY_PANEL
 
 # A schedule due in an hour, and a copy of it to compare with.
 schedule() {
-    "$makeSchedule" "$1/bs.dat" 1 3600 "单例" /tmp/none.wav
+    "$schedule" write "$1/bs.dat" 1 3600 "单例" /tmp/none.wav
     cp "$1/bs.dat" "$scratch/$(basename "$1").before"
 }
 expectScheduleKept() {

@@ -33,7 +33,7 @@ velmora=$1
 build=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 out=$build/e2e
-makeSchedule=$out/MakeSchedule
+schedule=$build/tools/ScheduleTool
 source "$here/../tools/pulse.sh"
 source "$here/../tools/wait.sh"
 source "$here/../tools/started.sh"
@@ -151,7 +151,7 @@ expectExit() {
     pass "$1 ends the program"
 }
 schedule() {
-    "$makeSchedule" "$app/bs.dat" 1 "$1" "端到端测试" "$scratch/tone.wav"
+    "$schedule" write "$app/bs.dat" 1 "$1" "端到端测试" "$scratch/tone.wav"
     cp "$app/bs.dat" "$scratch/bs.dat.before"
 }
 expectScheduleKept() {
@@ -387,7 +387,7 @@ expectScheduleKept
 # has passed at the start and falls due only once the list moves to the next
 # day.
 midnight='@2026-12-16 23:59:50'
-faketime -f "$midnight" "$makeSchedule" "$app/bs.dat" 1 $((15 - 86400)) "端到端测试" "$scratch/tone.wav"
+faketime -f "$midnight" "$schedule" write "$app/bs.dat" 1 $((15 - 86400)) "端到端测试" "$scratch/tone.wav"
 cp "$app/bs.dat" "$scratch/bs.dat.before"
 # faketime itself would stay the parent; preloading its library keeps the
 # program's own PID.

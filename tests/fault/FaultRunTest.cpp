@@ -8,7 +8,7 @@
 
 #include "core/EInOutError.h"
 #include "core/ScheduleFile.h"
-#include "tests/core/FileBytes.h"
+#include "tests/support/FileBytes.h"
 #include "tests/core/FileSizeLimit.h"
 #include "tests/core/TempDir.h"
 #include "tests/fault/FaultSchedule.h"

@@ -2,10 +2,10 @@
 # Builds the Debian package the Debian way from a copy of the source tree,
 # checks it and runs the program it installs once on a virtual desktop:
 #
-#   package-test.sh OUT MAKE_SCHEDULE [DEB]
+#   package-test.sh OUT SCHEDULE_TOOL [DEB]
 #
-# OUT receives the package, its build log and lintian's report; MAKE_SCHEDULE
-# is the end-to-end test's schedule writer. Given DEB, that package is
+# OUT receives the package, its build log and lintian's report; SCHEDULE_TOOL
+# writes and reads the schedules of the tests. Given DEB, that package is
 # checked instead of one built here.
 #
 # lintian finds no error in the package; it holds the program, its icon, its
@@ -20,7 +20,7 @@ set -euo pipefail
 
 mkdir -p "$1"
 out=$(cd "$1" && pwd)
-makeSchedule=$(realpath "$2")
+schedule=$(realpath "$2")
 deb=${3:+$(realpath "$3")}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 tree=$(cd "$here/../.." && pwd)
@@ -123,7 +123,7 @@ sox -n -r 22050 -c 1 "$scratch/tone.wav" synth 5 sine 440
 
 data=$HOME/.local/share/velmora
 mkdir -p "$data"
-"$makeSchedule" "$data/bs.dat" 1 10 "安装包测试" "$scratch/tone.wav"
+"$schedule" write "$data/bs.dat" 1 10 "安装包测试" "$scratch/tone.wav"
 
 # As installed, the program's folder is not the user's to write. Root ignores
 # file modes, so the unpacked tree is bind-mounted read-only in a mount
@@ -173,8 +173,7 @@ click_in "$form" 200 109
 xdotool type --delay 20 "$scratch/tone.wav"
 click_in "$form" 200 25
 xdotool type --delay 60 "$title"
-record=328
-twoEntries() { [ "$(stat -c %s "$data/bs.dat")" -eq $((2 * record)) ]; }
+twoEntries() { [ "$("$schedule" list "$data/bs.dat" | wc -l)" -eq 2 ]; }
 for attempt in 1 2 3; do
     click_in "$form" 143 172
     wait_for 3 twoEntries && break
@@ -185,18 +184,10 @@ twoEntries || {
         "($(stat -c %s "$data/bs.dat") bytes there; windows shown:" \
         "$(for w in $(top_windows_of "$pid"); do xdotool getwindowname "$w"; done | paste -sd,))"
 }
-# shortString INDEX OFFSET: the text of the short string at OFFSET in entry
-# INDEX of bs.dat, in UTF-8.
-shortString() {
-    local at=$(($1 * record + $2)) length
-    length=$(od -An -tu1 -j"$at" -N1 "$data/bs.dat" | tr -d ' ')
-    dd if="$data/bs.dat" bs=1 skip=$((at + 1)) count="$length" status=none |
-        iconv -f GB18030 -t UTF-8
-}
-[ "$(shortString 0 0)|$(shortString 0 65)" = "安装包测试|$scratch/tone.wav" ] ||
-    fail "the user's first entry was not kept: $(shortString 0 0)|$(shortString 0 65)"
-[ "$(shortString 1 0)|$(shortString 1 65)" = "$title|$scratch/tone.wav" ] ||
-    fail "the saved entry reads $(shortString 1 0)|$(shortString 1 65)"
+expected="安装包测试|$scratch/tone.wav
+$title|$scratch/tone.wav"
+entries=$("$schedule" list "$data/bs.dat")
+[ "$entries" = "$expected" ] || fail "the schedule holds $entries"
 pass "the entry added through the window is saved beside the first in ~/.local/share/velmora/bs.dat"
 
 # Alt+F4 goes to the active window: a click on the empty part of the editor

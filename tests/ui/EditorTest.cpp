@@ -1,11 +1,11 @@
-#include "tests/core/FileBytes.h"
-#include "tests/core/RecordBytes.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/RecordBytes.h"
 #include "tests/support/Unprivileged.h"
 #include "tests/ui/FileDialogAnswerer.h"
 #include "tests/ui/FormFixture.h"
 #include "tests/ui/ModalAnswerer.h"
 #include "tests/ui/MouseClick.h"
-#include "tests/ui/StoredRecords.h"
+#include "tests/support/StoredRecords.h"
 
 #include <filesystem>
 #include <fstream>

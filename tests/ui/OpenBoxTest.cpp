@@ -2,7 +2,7 @@
 // the clock runs, a later entry fires, the watch enables and disables
 // "停止音乐", and "设置", "停止音乐" and "关闭" work. The window that owns a
 // box takes no input until it closes.
-#include "tests/core/FileBytes.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/Unprivileged.h"
 #include "tests/ui/FileDialogAnswerer.h"
 #include "tests/ui/FormFixture.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/core/FileBytes.h"
-#include "tests/core/RecordBytes.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/RecordBytes.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,0 +1,63 @@
+// The schedules of the scripts that drive the real program:
+//
+//   ScheduleTool write FILE COUNT SECONDS TITLE RING
+//       saves COUNT entries at FILE, each due SECONDS from now, titled TITLE
+//       and ringing the sound file RING (both UTF-8; with more than one entry
+//       each title gets its number)
+//   ScheduleTool list FILE
+//       prints each whole record of FILE as TITLE|RING in UTF-8, one a line
+#include "core/AnsiText.h"
+#include "core/ItemTable.h"
+#include "core/ScheduleFile.h"
+#include "core/SystemClock.h"
+#include "tests/support/StoredRecords.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void write(const char* file, std::size_t count, double seconds, const std::string& title,
+           const char* ring) {
+    const SystemClock clock;
+    const TDateTime due = clock.now() + seconds / SecsPerDay;
+    ItemTable itms;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string numbered = count > 1 ? title + " " + std::to_string(i + 1) : title;
+        itms.replace(itms.append(), ansi::fromUtf8(numbered), due, ansi::fromUtf8(ring));
+    }
+    ScheduleFile(file).save(itms.entries(), dateOf(clock.now()));
+}
+
+void list(const char* file) {
+    for (const StoredRecord& rec : storedRecords(file)) {
+        std::printf("%s|%s\n", ansi::toUtf8(rec.title).c_str(), ansi::toUtf8(rec.ring).c_str());
+    }
+}
+
+int usage(const char* self) {
+    std::fprintf(stderr, "usage: %s write FILE COUNT SECONDS TITLE RING\n       %s list FILE\n",
+                 self, self);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    const std::string_view command = argc > 1 ? argv[1] : "";
+    try {
+        if (command == "write" && argc == 7) {
+            write(argv[2], std::stoul(argv[3]), std::stod(argv[4]), argv[5], argv[6]);
+        } else if (command == "list" && argc == 3) {
+            list(argv[2]);
+        } else {
+            return usage(argv[0]);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], ansi::toUtf8(e.what()).c_str());
+        return 1;
+    }
+    return 0;
+}
