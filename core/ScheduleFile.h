@@ -5,14 +5,13 @@
 
 #include <string>
 
-// bs.dat: one 328-byte record per entry, no header. Times are stored relative
-// to the day the table is dated to, which the caller gives to each load and
-// save; `done` is never kept.
+// bs.dat on disk: where it is, how it is replaced, when its old content is
+// kept, and the program's I/O error for each failure. The records are
+// ScheduleCodec's: times are stored relative to the day the table is dated
+// to, which the caller gives to each load and save, and `done` is never kept.
 class ScheduleFile {
 public:
     explicit ScheduleFile(std::string path) : path_(std::move(path)) {}
-
-    const std::string& path() const { return path_; }
 
     // Fills the empty `items` from the file, adding `day` to every stored
     // time. A missing file, or anything but a regular file of that name (a
@@ -44,6 +43,10 @@ public:
     void removeLeftovers() const;
 
 private:
+    // load and save, with a failed system call raised as its std::system_error.
+    void loadRecords(TItmArray& items, TDateTime day);
+    void saveRecords(const TItmArray& items, TDateTime day);
+
     std::string path_;
     // Set while the table lacks records of the file as it stands: the next
     // save keeps the old file as bs.dat.bak first.

@@ -1,6 +1,6 @@
 #include "tests/core/FileSizeLimit.h"
-#include "tests/support/RecordBytes.h"
 #include "tests/core/ScheduleFileFixture.h"
+#include "tests/support/RecordBytes.h"
 #include "tests/support/Unprivileged.h"
 
 #include <filesystem>

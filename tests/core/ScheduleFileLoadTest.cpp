@@ -1,5 +1,5 @@
-#include "tests/support/RecordBytes.h"
 #include "tests/core/ScheduleFileFixture.h"
+#include "tests/support/RecordBytes.h"
 
 #include <cmath>
 #include <filesystem>

@@ -8,11 +8,11 @@
 
 #include "core/EInOutError.h"
 #include "core/ScheduleFile.h"
-#include "tests/support/FileBytes.h"
 #include "tests/core/FileSizeLimit.h"
 #include "tests/core/TempDir.h"
 #include "tests/fault/FaultSchedule.h"
 #include "tests/fault/SaverProcess.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -264,7 +264,7 @@ std::string saveAsNobody(const TempDir& dir, ScheduleFile& f) {
 
 Outcome readOnlyFile(const TempDir& dir) {
     return saveOver(dir.path(), [&](ScheduleFile& f) {
-        chmod(f.path().c_str(), 0444);
+        chmod(dir.file("bs.dat").c_str(), 0444);
         return saveAsNobody(dir, f);
     });
 }
@@ -273,7 +273,7 @@ Outcome readOnlyFolder(const TempDir& dir, mode_t fileMode) {
     const fs::path folder = dir.path() / "ro";
     fs::create_directory(folder);
     Outcome o = saveOver(folder, [&](ScheduleFile& f) {
-        chmod(f.path().c_str(), fileMode);
+        chmod((folder / "bs.dat").c_str(), fileMode);
         chmod(folder.c_str(), 0555);
         return saveAsNobody(dir, f);
     });

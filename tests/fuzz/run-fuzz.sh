@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the schedule loader for 60 seconds, starting from a copy of the seed
-# corpus, and exits with the fuzzer's status. Inputs that break it are kept in
-# BUILD_DIR/fuzz-artifacts/.
+# Fuzzes the schedule's record codec for 60 seconds, starting from a copy of
+# the seed corpus, and exits with the fuzzer's status. Inputs that break it
+# are kept in BUILD_DIR/fuzz-artifacts/.
 # Usage: tests/fuzz/run-fuzz.sh BUILD_DIR
 set -euo pipefail
 
@@ -11,7 +11,7 @@ if [ $# -ne 1 ]; then
 fi
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
-fuzzer=$build/tests/fuzz/ScheduleFileFuzz
+fuzzer=$build/tests/fuzz/ScheduleCodecFuzz
 if [ ! -x "$fuzzer" ]; then
     echo "$fuzzer not found: configure with -DVELMORA_FUZZ=ON and build first" >&2
     exit 2
@@ -22,9 +22,7 @@ trap 'rm -rf "$work"' EXIT
 cp -R "$here/corpus" "$work/corpus"
 mkdir -p "$build/fuzz-artifacts"
 
-# The fuzzer keeps its bs.dat in a directory under TMPDIR, which goes with $work
-# even when a crash ends the fuzzer before it can clean up.
 status=0
-TMPDIR=$work "$fuzzer" -max_total_time=60 -rss_limit_mb=2048 -print_final_stats=1 \
+"$fuzzer" -max_total_time=60 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/fuzz-artifacts/" "$work/corpus" || status=$?
 exit "$status"

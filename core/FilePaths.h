@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+// The parts of a path, and the file system behind it. Failures are raised as
+// std::system_error.
+
+// The folder a path lies in, with its trailing "/"; "./" for a bare name.
+std::string folderOf(const std::string& path);
+
+// The last part of a path.
+std::string nameOf(const std::string& path);
+
+// The file a path names once symbolic links are followed, so that a write
+// through a link reaches its target and the link stays. A relative link is
+// taken from the folder it lies in.
+std::string followLinks(std::string path);
+
+// Makes `dir` and every missing folder above it, each with `mode`. A folder
+// that exists is left as it is.
+void makeFolders(std::string dir, mode_t mode);

@@ -1,0 +1,37 @@
+#include "core/ScheduleCodec.h"
+
+#include <algorithm>
+#include <cstring>
+
+void ScheduleCodec::decodeInPlace(std::span<TItm> entries) const {
+    for (TItm& it : entries) {
+        it.done = false;
+        it.title.length = std::min<std::uint8_t>(it.title.length, decltype(it.title)::capacity);
+        it.time += day_;
+    }
+}
+
+void ScheduleCodec::decode(std::string_view bytes, TItmArray& items) const {
+    const std::size_t first = items.size();
+    const std::size_t count = recordsIn(bytes.size());
+    if (count == 0) {
+        return;
+    }
+    items.resize(first + count);
+    std::memcpy(items.data() + first, bytes.data(), count * TItmSize);
+    decodeInPlace({items.data() + first, count});
+}
+
+void ScheduleCodec::encode(const TItmArray& items, ByteSink& out) const {
+    constexpr std::size_t chunk = 256;
+    TItm buf[chunk];
+    for (std::size_t i = 0; i < items.size(); i += chunk) {
+        const std::size_t n = std::min(chunk, items.size() - i);
+        std::memcpy(buf, items.data() + i, n * TItmSize);
+        for (std::size_t k = 0; k < n; ++k) {
+            buf[k].done = false;
+            buf[k].time -= day_;
+        }
+        out.write(reinterpret_cast<const char*>(buf), n * TItmSize);
+    }
+}
