@@ -16,8 +16,8 @@
 // of the same table: the backup is a hard link, so it should add next to
 // nothing in time, and the backup_kib counter shows it takes no disk.
 
-#include "bench/core/BenchDir.h"
 #include "core/ScheduleFile.h"
+#include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +36,13 @@
 namespace {
 
 constexpr TDateTime Today = 45422;
+
+// A file in the benchmarks' folder, made on first use and removed with its
+// files at exit.
+std::string benchFile(const std::string& name) {
+    static const TempDir dir;
+    return dir.file(name);
+}
 
 TItmArray makeTable(std::size_t n) {
     TItmArray items(n, TItm{});
@@ -83,7 +90,7 @@ void setBytes(benchmark::State& state) {
 }
 
 void BM_ScheduleFileLoad(benchmark::State& state) {
-    const std::string path = BenchDir::file("load.dat");
+    const std::string path = benchFile("load.dat");
     ScheduleFile(path).save(makeTable(entriesOf(state)), Today);
     for (auto _ : state) {
         ScheduleFile file(path);
@@ -97,7 +104,7 @@ void BM_ScheduleFileLoad(benchmark::State& state) {
 
 // The reference for a load: open, read into a fresh buffer, close.
 void BM_PlainRead(benchmark::State& state) {
-    const std::string path = BenchDir::file("read.dat");
+    const std::string path = benchFile("read.dat");
     const std::size_t size = entriesOf(state) * TItmSize;
     const auto table = makeTable(entriesOf(state));
     {
@@ -120,7 +127,7 @@ void BM_PlainRead(benchmark::State& state) {
 }
 
 void BM_ScheduleFileSave(benchmark::State& state) {
-    const std::string path = BenchDir::file("save.dat");
+    const std::string path = benchFile("save.dat");
     const auto table = makeTable(entriesOf(state));
     ScheduleFile file(path);
     for (auto _ : state) {
@@ -158,7 +165,7 @@ void loadOutOfMemory(ScheduleFile& file) {
 }
 
 void BM_ScheduleFileSaveKeepingBackup(benchmark::State& state) {
-    const std::string path = BenchDir::file("huge.dat");
+    const std::string path = benchFile("huge.dat");
     const auto table = makeTable(entriesOf(state));
     constexpr off_t hugeSize = off_t{TItmSize} * 121'951'219; // 40 GB of whole records
     struct stat backup {};
@@ -187,7 +194,7 @@ void BM_ScheduleFileSaveKeepingBackup(benchmark::State& state) {
 // close it, with or without an fsync before the close. The previous file is
 // removed outside the timed region.
 template <bool Sync> void BM_PlainWrite(benchmark::State& state) {
-    const std::string path = BenchDir::file("write.dat");
+    const std::string path = benchFile("write.dat");
     const auto table = makeTable(entriesOf(state));
     const auto* data = reinterpret_cast<const char*>(table.data());
     for (auto _ : state) {

@@ -2,8 +2,8 @@
 
 #include "bench/ui/ScheduleMaker.h"
 #include "core/SystemClock.h"
-#include "tests/core/TempDir.h"
-#include "tests/engine/FakeMediaPlayer.h"
+#include "tests/support/FakeMediaPlayer.h"
+#include "tests/support/TempDir.h"
 #include "ui/Unit1.h"
 
 #include <memory>

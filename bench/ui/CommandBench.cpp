@@ -4,8 +4,8 @@
 // 100 000 entries for a command whose cost grows linearly, and falls for one
 // that grows more slowly.
 #include "bench/ui/BenchForm.h"
-#include "bench/ui/RunUntilIdle.h"
-#include "core/SettableClock.h"
+#include "tests/support/RunUntilIdle.h"
+#include "tests/support/SettableClock.h"
 
 #include <benchmark/benchmark.h>
 

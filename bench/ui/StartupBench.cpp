@@ -4,10 +4,10 @@
 // start-up when a tray is there, or is shown, as it is without a tray; the
 // player and the clock are the real ones. startup.sh measures the same for
 // the whole process.
-#include "bench/ui/RunUntilIdle.h"
 #include "bench/ui/ScheduleMaker.h"
 #include "core/SystemClock.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/RunUntilIdle.h"
+#include "tests/support/TempDir.h"
 #include "ui/Unit1.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // the clock, the heap trim, the playback watch and a scan of the whole table.
 // With the system's clock each pending entry reads the clock once.
 #include "bench/ui/BenchForm.h"
-#include "core/SettableClock.h"
+#include "tests/support/SettableClock.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "core/AtomicFile.h"
 #include "core/DescriptorSink.h"
-#include "tests/core/TempDir.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>

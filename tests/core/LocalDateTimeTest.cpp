@@ -1,6 +1,6 @@
 #include "core/DateTime.h"
-#include "tests/core/ScopedTz.h"
-#include "tests/core/UtcInstant.h"
+#include "tests/support/ScopedTz.h"
+#include "tests/support/UtcInstant.h"
 
 #include <gtest/gtest.h>
 

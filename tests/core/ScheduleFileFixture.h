@@ -4,7 +4,7 @@
 #include "core/ScheduleFile.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/RecordBytes.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

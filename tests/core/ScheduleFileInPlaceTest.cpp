@@ -1,5 +1,5 @@
-#include "tests/core/FileSizeLimit.h"
 #include "tests/core/ScheduleFileFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Unprivileged.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "tests/core/ChildProcess.h"
-#include "tests/core/FileSizeLimit.h"
 #include "tests/core/ScheduleFileFixture.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/RunInChild.h"
 
 #include <csignal>
 #include <filesystem>

@@ -1,10 +1,10 @@
 #include "engine/ChimeTick.h"
-#include "core/SettableClock.h"
 #include "engine/DueRule.h"
-#include "tests/core/ScopedTz.h"
-#include "tests/core/UtcInstant.h"
-#include "tests/engine/FakeChimeView.h"
-#include "tests/engine/FakeMediaPlayer.h"
+#include "tests/support/FakeChimeView.h"
+#include "tests/support/FakeMediaPlayer.h"
+#include "tests/support/ScopedTz.h"
+#include "tests/support/SettableClock.h"
+#include "tests/support/UtcInstant.h"
 
 #include <cctype>
 #include <ctime>

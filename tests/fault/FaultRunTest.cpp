@@ -8,11 +8,11 @@
 
 #include "core/EInOutError.h"
 #include "core/ScheduleFile.h"
-#include "tests/core/FileSizeLimit.h"
-#include "tests/core/TempDir.h"
 #include "tests/fault/FaultSchedule.h"
 #include "tests/fault/SaverProcess.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>

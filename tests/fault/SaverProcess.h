@@ -1,12 +1,13 @@
 #pragma once
 
+#include "tests/support/WaitForExit.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
 #include <string>
-#include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -76,14 +77,9 @@ public:
 
     // Waits for its end: the exit code, or minus the signal that ended it.
     int wait() {
-        int status = 0;
-        while (waitpid(pid_, &status, 0) < 0) {
-            if (errno != EINTR) {
-                throw std::system_error(errno, std::generic_category(), "waitpid");
-            }
-        }
+        const int end = waitForExit(pid_);
         pid_ = -1;
-        return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+        return end;
     }
 
 private:

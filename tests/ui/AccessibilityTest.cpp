@@ -2,8 +2,8 @@
 // accessibility interfaces in the program's own process. The update events
 // are sent only while accessibility is on, so this test runs on a display
 // with an accessibility bus (tests/e2e/atspi-session.sh).
+#include "tests/support/SpinUntil.h"
 #include "tests/ui/FormFixture.h"
-#include "tests/ui/SpinUntil.h"
 
 #include <QAccessible>
 #include <vector>

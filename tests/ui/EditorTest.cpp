@@ -1,11 +1,11 @@
 #include "tests/support/FileBytes.h"
+#include "tests/support/FileDialogAnswerer.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/MouseClick.h"
 #include "tests/support/RecordBytes.h"
-#include "tests/support/Unprivileged.h"
-#include "tests/ui/FileDialogAnswerer.h"
-#include "tests/ui/FormFixture.h"
-#include "tests/ui/ModalAnswerer.h"
-#include "tests/ui/MouseClick.h"
 #include "tests/support/StoredRecords.h"
+#include "tests/support/Unprivileged.h"
+#include "tests/ui/FormFixture.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/ScheduleFile.h"
-#include "core/SettableClock.h"
-#include "tests/core/TempDir.h"
-#include "tests/engine/FakeMediaPlayer.h"
+#include "tests/support/FakeMediaPlayer.h"
+#include "tests/support/SettableClock.h"
+#include "tests/support/TempDir.h"
 #include "ui/AnsiQt.h"
 #include "ui/Unit1.h"
 

@@ -1,9 +1,9 @@
 #include "tests/support/FileBytes.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/SpinUntil.h"
+#include "tests/support/StoredRecords.h"
 #include "tests/support/Unprivileged.h"
 #include "tests/ui/FormFixture.h"
-#include "tests/ui/ModalAnswerer.h"
-#include "tests/ui/SpinUntil.h"
-#include "tests/support/StoredRecords.h"
 #include "ui/ExceptionDisplay.h"
 
 #include <QApplication>

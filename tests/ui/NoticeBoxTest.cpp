@@ -1,6 +1,6 @@
 #include "core/AnsiText.h"
-#include "tests/ui/ModalAnswerer.h"
-#include "tests/ui/SpinUntil.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/SpinUntil.h"
 #include "ui/korbDialogs.h"
 
 #include <QAbstractButton>

@@ -3,11 +3,11 @@
 // "停止音乐", and "设置", "停止音乐" and "关闭" work. The window that owns a
 // box takes no input until it closes.
 #include "tests/support/FileBytes.h"
+#include "tests/support/FileDialogAnswerer.h"
+#include "tests/support/MouseClick.h"
+#include "tests/support/SpinUntil.h"
 #include "tests/support/Unprivileged.h"
-#include "tests/ui/FileDialogAnswerer.h"
 #include "tests/ui/FormFixture.h"
-#include "tests/ui/MouseClick.h"
-#include "tests/ui/SpinUntil.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -23,19 +23,12 @@ namespace {
 bool whileABoxIsOpen(const std::function<void()>& open,
                      const std::function<void(QWidget* box)>& during) {
     bool done = false;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* box = QApplication::activeModalWidget();
-        if (!box || !box->isVisible()) {
-            return;
-        }
-        poll.stop();
+    ModalPoller poller([&](QWidget* box) {
+        poller.stop();
         during(box);
         done = true;
         box->close();
     });
-    poll.start();
     open();
     spinUntil([&] { return done; }, 20000);
     return done;

@@ -1,10 +1,10 @@
 #include "tests/support/FileBytes.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/MouseClick.h"
 #include "tests/support/RecordBytes.h"
-#include "tests/ui/FormFixture.h"
-#include "tests/ui/ModalAnswerer.h"
-#include "tests/ui/MouseClick.h"
-#include "tests/ui/SpinUntil.h"
+#include "tests/support/SpinUntil.h"
 #include "tests/support/StoredRecords.h"
+#include "tests/ui/FormFixture.h"
 
 #include <filesystem>
 #include <sys/stat.h>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "tests/support/WaitForExit.h"
+
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <functional>
-#include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -26,11 +26,5 @@ inline int runInChild(const std::function<int()>& body) {
         }
         _exit(code);
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            throw std::system_error(errno, std::generic_category(), "waitpid");
-        }
-    }
-    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+    return waitForExit(pid);
 }

@@ -1,4 +1,4 @@
-#include "core/SettableClock.h"
+#include "tests/support/SettableClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "tests/support/ModalPoller.h"
+
 #include <QMessageBox>
 #include <QString>
-#include <QTimer>
 #include <functional>
 #include <vector>
 
@@ -28,10 +29,10 @@ public:
     const std::vector<Seen>& seen() const { return seen_; }
 
 private:
-    void poll();
+    void reply(QMessageBox* box);
 
     std::vector<QMessageBox::StandardButton> answers_;
     std::function<void(QMessageBox*)> whileOpen_;
     std::vector<Seen> seen_;
-    QTimer timer_;
+    ModalPoller poller_;
 };

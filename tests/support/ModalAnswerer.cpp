@@ -1,23 +1,20 @@
-#include "tests/ui/ModalAnswerer.h"
+#include "tests/support/ModalAnswerer.h"
 
 #include <QAbstractButton>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 
 ModalAnswerer::ModalAnswerer(std::vector<QMessageBox::StandardButton> answers,
                              std::function<void(QMessageBox*)> whileOpen)
-    : answers_(std::move(answers)), whileOpen_(std::move(whileOpen)) {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
-    timer_.start();
-}
+    : answers_(std::move(answers)), whileOpen_(std::move(whileOpen)),
+      poller_([this](QWidget* modal) {
+          if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+              reply(box);
+          }
+      }) {}
 
-void ModalAnswerer::poll() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible()) {
-        return;
-    }
+void ModalAnswerer::reply(QMessageBox* box) {
     QPushButton* def = box->defaultButton();
     seen_.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
                      def ? box->standardButton(def) : QMessageBox::NoButton, box->parentWidget()});

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "tests/support/ModalPoller.h"
+
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <vector>
 
 // Answers the file choosers that open while it lives, each with the next
@@ -19,12 +20,12 @@ public:
     const std::vector<QStringList>& offered() const { return offered_; }
 
 private:
-    void poll();
+    void take(QFileDialog* dialog);
     void answer(QFileDialog* dialog, const QString& path);
 
     std::vector<QString> answers_;
     std::vector<QStringList> offered_;
     QFileDialog* answering_ = nullptr;
     QElapsedTimer answered_;
-    QTimer timer_;
+    ModalPoller poller_;
 };

@@ -1,6 +1,5 @@
-#include "tests/ui/FileDialogAnswerer.h"
+#include "tests/support/FileDialogAnswerer.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -8,17 +7,13 @@
 #include <memory>
 
 FileDialogAnswerer::FileDialogAnswerer(std::vector<QString> answers)
-    : answers_(std::move(answers)) {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
-    timer_.start();
-}
+    : answers_(std::move(answers)), poller_([this](QWidget* modal) {
+          if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+              take(dialog);
+          }
+      }) {}
 
-void FileDialogAnswerer::poll() {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!dialog || !dialog->isVisible()) {
-        return;
-    }
+void FileDialogAnswerer::take(QFileDialog* dialog) {
     if (dialog == answering_) {
         if (answered_.hasExpired(5000)) {
             dialog->reject();
