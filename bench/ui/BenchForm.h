@@ -1,9 +1,10 @@
 #pragma once
 
-#include "bench/ui/ScheduleMaker.h"
+#include "bench/ui/BenchSchedule.h"
 #include "core/SystemClock.h"
 #include "tests/support/FakeMediaPlayer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WriteSchedule.h"
 #include "ui/Unit1.h"
 
 #include <memory>
@@ -15,7 +16,8 @@ class BenchForm {
 public:
     BenchForm(std::size_t count, const Clock* clock) {
         const SystemClock system;
-        makeSchedule(dir_.file("bs.dat"), count, clock ? *clock : system);
+        const TDateTime now = (clock ? *clock : system).now();
+        writeSchedule(dir_.file("bs.dat"), benchSchedule(count, now), dateOf(now));
         form_ = std::make_unique<TForm1>(dir_.path().string() + "/",
                                          std::make_unique<FakeMediaPlayer>(), clock);
     }

@@ -4,10 +4,11 @@
 // start-up when a tray is there, or is shown, as it is without a tray; the
 // player and the clock are the real ones. startup.sh measures the same for
 // the whole process.
-#include "bench/ui/ScheduleMaker.h"
+#include "bench/ui/BenchSchedule.h"
 #include "core/SystemClock.h"
 #include "tests/support/RunUntilIdle.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WriteSchedule.h"
 #include "ui/Unit1.h"
 
 #include <benchmark/benchmark.h>
@@ -17,7 +18,8 @@ namespace {
 void startup(benchmark::State& state, bool shown) {
     const auto count = static_cast<std::size_t>(state.range(0));
     const TempDir dir;
-    makeSchedule(dir.file("bs.dat"), count, SystemClock());
+    const TDateTime now = SystemClock().now();
+    writeSchedule(dir.file("bs.dat"), benchSchedule(count, now), dateOf(now));
     for (auto _ : state) {
         auto form = std::make_unique<TForm1>(dir.path().string() + "/");
         if (shown) {

@@ -17,9 +17,9 @@ if ((${#counts[@]} == 0)); then
     counts=(0 1000 100000)
 fi
 velmora=$build/velmora
-maker=$(find "$build" -name MakeBenchSchedule -type f -perm -u+x -print -quit)
-[[ -x $velmora && -n $maker ]] || {
-    echo "no velmora or MakeBenchSchedule under $build" >&2
+schedule=$build/tools/ScheduleTool
+[[ -x $velmora && -x $schedule ]] || {
+    echo "no velmora or tools/ScheduleTool under $build" >&2
     exit 1
 }
 
@@ -56,7 +56,8 @@ for n in "${counts[@]}"; do
     dir=$scratch/$n
     mkdir "$dir"
     cp "$velmora" "$dir/velmora"
-    "$maker" "$dir/bs.dat" "$n"
+    # Entries an hour ahead: none falls due while the program starts.
+    "$schedule" write "$dir/bs.dat" "$n" 3600 "条目" /usr/share/sounds/整点报时.wav
     for run in 1 2 3; do
         start=$(microseconds)
         "$dir/velmora" >/dev/null 2>&1 &

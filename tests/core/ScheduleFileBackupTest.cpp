@@ -109,7 +109,7 @@ TEST_P(ScheduleFileStoppedLoad, TheNextSaveKeepsTheOldFileByALink) {
     const struct stat before = statOf(name);
     const auto items = tenEntries();
     f.save(items, Today);
-    expectKeptByLink(name, before, bytesOf(items, Today));
+    expectKeptByLink(name, before, savedBytes(items, Today));
     EXPECT_EQ(readBytes(name + ".bak"), old);
     EXPECT_EQ(namesIn(data), (std::set<std::string>{"bs.dat", "bs.dat.bak"}));
 
@@ -172,7 +172,7 @@ TEST_F(ScheduleFileBackup, ALoadOutOfMemoryKeepsTheOldFile) {
         return Saved;
     });
     ASSERT_EQ(outcome, Saved);
-    expectKeptByLink(path, before, bytesOf(items, Today));
+    expectKeptByLink(path, before, savedBytes(items, Today));
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"bs.dat", "bs.dat.bak"}));
 }
 
@@ -184,7 +184,7 @@ TEST_F(ScheduleFileBackup, AnEarlierBackupIsReplaced) {
     load();
     const auto items = tenEntries();
     file.save(items, Today);
-    expectKeptByLink(path, before, bytesOf(items, Today));
+    expectKeptByLink(path, before, savedBytes(items, Today));
     EXPECT_NE(statOf(path + ".bak").st_ino, oldBackup.st_ino);
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"bs.dat", "bs.dat.bak"}));
 }
@@ -207,7 +207,7 @@ TEST_F(ScheduleFileBackup, ASaveThatFailedAfterTheBackupKeepsItOnce) {
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"bs.dat", "bs.dat.bak"}));
 
     file.save(items, Today);
-    expectKeptByLink(path, before, bytesOf(items, Today));
+    expectKeptByLink(path, before, savedBytes(items, Today));
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"bs.dat", "bs.dat.bak"}));
 }
 
@@ -246,7 +246,7 @@ TEST_F(ScheduleFileBackup, FallsBackToACopyWhereNoLinkCanBeMade) {
     EXPECT_TRUE(readBytes(path + ".bak") == old);
     EXPECT_LE(bak.st_blocks, before.st_blocks);
     EXPECT_LT(bak.st_blocks * 512, size / 16);
-    EXPECT_EQ(readBytes(path), bytesOf(items, Today));
+    EXPECT_EQ(readBytes(path), savedBytes(items, Today));
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"bs.dat", "bs.dat.bak", "links"}));
 }
 

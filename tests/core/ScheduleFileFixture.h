@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -50,18 +49,6 @@ public:
             items[i].time = Today + 0.5;
         }
         return items;
-    }
-
-    // What a save of `items` dated to `day` writes, built without the saver.
-    static std::string bytesOf(const TItmArray& items, TDateTime day) {
-        std::string bytes(items.size() * TItmSize, '\0');
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            TItm it = items[i];
-            it.time -= day;
-            it.done = false;
-            std::memcpy(bytes.data() + i * TItmSize, &it, TItmSize);
-        }
-        return bytes;
     }
 
     // The status of a name itself (a link is not followed).

@@ -42,7 +42,7 @@ TEST_P(ScheduleFileFolders, MakesTheMissingFolders) {
     const auto items = tenEntries();
     f.save(items, Today);
     umask(oldMask);
-    EXPECT_EQ(readBytes(dir.file(c.written)), bytesOf(items, Today));
+    EXPECT_EQ(readBytes(dir.file(c.written)), savedBytes(items, Today));
     EXPECT_EQ(statOf(dir.file(c.written)).st_mode & 07777, 0644u);
     for (const auto& folder : c.newFolders) {
         const auto st = statOf(dir.file(folder));
@@ -76,7 +76,7 @@ TEST_F(ScheduleFileFolder, LeavesAnExistingFolderAsItIs) {
     f.save(tenEntries(), Today);
     EXPECT_EQ(statOf(dir.file("kept")).st_mode & 07777, 0751u);
     EXPECT_EQ(statOf(dir.path().string()).st_mode & 07777, 0777u);
-    EXPECT_EQ(readBytes(dir.file("kept/bs.dat")), bytesOf(tenEntries(), Today));
+    EXPECT_EQ(readBytes(dir.file("kept/bs.dat")), savedBytes(tenEntries(), Today));
 }
 
 // A folder that cannot be made fails the save with the reason, and nothing is made.

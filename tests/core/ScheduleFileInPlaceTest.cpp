@@ -58,11 +58,11 @@ class ScheduleFileRewrite : public ScheduleFileInPlace,
 // The file itself is written over and cut to its new length: the same file,
 // the new content, no other name.
 TEST_P(ScheduleFileRewrite, RewritesTheFileInPlace) {
-    makeFolder(bytesOf(entries(GetParam().oldCount, "old "), Today), 0666);
+    makeFolder(savedBytes(entries(GetParam().oldCount, "old "), Today), 0666);
     const auto before = statOf(name);
     const auto items = entries(GetParam().newCount, "new ");
     EXPECT_EQ(saveAsNobody(items), -1);
-    EXPECT_EQ(readBytes(name), bytesOf(items, Today));
+    EXPECT_EQ(readBytes(name), savedBytes(items, Today));
     const auto after = statOf(name);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode & 07777, 0666u);

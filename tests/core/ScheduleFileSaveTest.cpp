@@ -14,14 +14,6 @@ namespace fs = std::filesystem;
 
 using ScheduleFileSave = ScheduleFileFixture;
 
-// The record the file should hold for an entry: its image with the time made
-// relative to `day` and done cleared.
-std::string recordOf(TItm it, TDateTime day) {
-    it.time -= day;
-    it.done = false;
-    return imageOf(it);
-}
-
 mode_t modeOf(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
@@ -52,7 +44,7 @@ TEST_F(ScheduleFileSave, CreatesAMissingFile) {
     const TItmArray items{entry("a", Today + 0.5, "/a.wav"), entry("b", Today + 0.75, "")};
     file.save(items, Today);
     umask(oldMask);
-    EXPECT_EQ(readBytes(path), recordOf(items[0], Today) + recordOf(items[1], Today));
+    EXPECT_EQ(readBytes(path), savedBytes(items, Today));
     EXPECT_EQ(modeOf(path), 0644u);
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"bs.dat"});
 }
@@ -181,7 +173,7 @@ TEST_P(ScheduleFileLink, WritesTheTargetAndKeepsTheLink) {
     EXPECT_TRUE(fs::is_symlink(path));
     EXPECT_EQ(fs::read_symlink(path), link);
     EXPECT_TRUE(fs::is_symlink(dir.path() / "data" / "hop"));
-    EXPECT_EQ(readBytes(target), recordOf(items[0], Today));
+    EXPECT_EQ(readBytes(target), RecordBytes::savedFrom(items[0], Today).str());
     EXPECT_EQ(namesIn(dir.path() / "data"), (std::set<std::string>{"hop", "real.dat"}));
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"bs.dat", "data"}));
 }
@@ -203,7 +195,7 @@ TEST_F(ScheduleFileSave, ThroughALinkFromTheWorkingDirectory) {
     here.save(items, Today);
     fs::current_path(cwd);
     EXPECT_TRUE(fs::is_symlink(path));
-    EXPECT_EQ(readBytes(dir.file("real.dat")), recordOf(items[0], Today));
+    EXPECT_EQ(readBytes(dir.file("real.dat")), RecordBytes::savedFrom(items[0], Today).str());
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"bs.dat", "real.dat"}));
 }
 
@@ -225,7 +217,7 @@ TEST_F(ScheduleFileSave, DatesEveryRecordFromTheSameDay) {
     file.save(items, Today + 2);
     std::string expected;
     for (const TItm& it : items) {
-        expected += recordOf(it, Today + 2);
+        expected += RecordBytes::savedFrom(it, Today + 2).str();
     }
     EXPECT_EQ(readBytes(path), expected);
 }

@@ -12,6 +12,7 @@
 #include "tests/fault/SaverProcess.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/RecordBytes.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Unprivileged.h"
 
@@ -65,7 +66,7 @@ public:
                 cache_.erase(cache_.begin());
             }
             faultSchedule::setGeneration(table_, generation);
-            it = cache_.emplace(generation, faultSchedule::fileBytes(table_)).first;
+            it = cache_.emplace(generation, savedBytes(table_, Day)).first;
         }
         return it->second;
     }

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 // The schedules of the fault run. Each save writes the next generation of a
@@ -34,19 +33,6 @@ inline TItmArray table(std::uint32_t generation) {
     }
     setGeneration(items, generation);
     return items;
-}
-
-// The bytes a save of `items` writes, put together here rather than by the
-// saver.
-inline std::string fileBytes(const TItmArray& items) {
-    std::string bytes(items.size() * TItmSize, '\0');
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        TItm it = items[i];
-        it.done = false;
-        it.time -= Day;
-        std::memcpy(bytes.data() + i * TItmSize, &it, TItmSize);
-    }
-    return bytes;
 }
 
 // The generation a loaded table was saved as, 0 when it is none of them.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the schedule's record codec for 60 seconds, starting from a copy of
-# the seed corpus, and exits with the fuzzer's status. Inputs that break it
-# are kept in BUILD_DIR/fuzz-artifacts/.
+# Fuzzes the schedule's record codec for 60 seconds, starting from the seed
+# corpus that FuzzCorpus writes, and exits with the fuzzer's status. Inputs
+# that break it are kept in BUILD_DIR/fuzz-artifacts/.
 # Usage: tests/fuzz/run-fuzz.sh BUILD_DIR
 set -euo pipefail
 
@@ -9,17 +9,18 @@ if [ $# -ne 1 ]; then
     echo "usage: $0 BUILD_DIR" >&2
     exit 2
 fi
-here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 fuzzer=$build/tests/fuzz/ScheduleCodecFuzz
-if [ ! -x "$fuzzer" ]; then
-    echo "$fuzzer not found: configure with -DVELMORA_FUZZ=ON and build first" >&2
+corpus=$build/tests/fuzz/FuzzCorpus
+if [ ! -x "$fuzzer" ] || [ ! -x "$corpus" ]; then
+    echo "$fuzzer or $corpus not found: configure with -DVELMORA_FUZZ=ON and build first" >&2
     exit 2
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-fuzz-run.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-cp -R "$here/corpus" "$work/corpus"
+mkdir "$work/corpus"
+"$corpus" "$work/corpus"
 mkdir -p "$build/fuzz-artifacts"
 
 status=0

@@ -1,14 +1,21 @@
 #pragma once
 
-#include "core/TItm.h"
+#include "core/TItmArray.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+// The memory image of an entry, which is its record in the file.
+inline std::string imageOf(const TItm& it) {
+    return {reinterpret_cast<const char*>(&it), sizeof it};
+}
+
 // One bs.dat record put together byte by byte at the file format's offsets,
-// independently of how TItm lays itself out.
+// independently of how TItm lays itself out. These offsets are the one
+// statement of the record layout for the tests, the fuzzer's seeds and the
+// scripts' schedule tool.
 class RecordBytes {
 public:
     static constexpr std::size_t TitleAt = 0;
@@ -18,6 +25,15 @@ public:
     static constexpr std::size_t RingAt = 65;
     static constexpr std::size_t Fill2At = 321;
     static constexpr std::size_t Size = 328;
+
+    // The record a save writes for `it` when the table is dated to `day`:
+    // every byte of the entry as it stands, but the time relative to the day
+    // and done as 0.
+    static RecordBytes savedFrom(const TItm& it, TDateTime day) {
+        RecordBytes r;
+        r.put(0, imageOf(it)).stored(it.time - day).done(0);
+        return r;
+    }
 
     RecordBytes& title(std::string_view text) {
         bytes_[TitleAt] = static_cast<char>(text.size());
@@ -51,7 +67,13 @@ private:
     std::string bytes_ = std::string(Size, '\0');
 };
 
-// The memory image of an entry, which is its record in the file.
-inline std::string imageOf(const TItm& it) {
-    return {reinterpret_cast<const char*>(&it), sizeof it};
+// What a save of `items` writes when the table is dated to `day`, put
+// together without the saver.
+inline std::string savedBytes(const TItmArray& items, TDateTime day) {
+    std::string bytes;
+    bytes.reserve(items.size() * RecordBytes::Size);
+    for (const TItm& it : items) {
+        bytes += RecordBytes::savedFrom(it, day).str();
+    }
+    return bytes;
 }

@@ -7,15 +7,15 @@
 //   ScheduleTool list FILE
 //       prints each whole record of FILE as TITLE|RING in UTF-8, one a line
 #include "core/AnsiText.h"
-#include "core/ItemTable.h"
-#include "core/ScheduleFile.h"
 #include "core/SystemClock.h"
 #include "tests/support/StoredRecords.h"
+#include "tests/support/WriteSchedule.h"
 
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -23,12 +23,12 @@ void write(const char* file, std::size_t count, double seconds, const std::strin
            const char* ring) {
     const SystemClock clock;
     const TDateTime due = clock.now() + seconds / SecsPerDay;
-    ItemTable itms;
+    std::vector<ScheduleEntry> entries;
     for (std::size_t i = 0; i < count; ++i) {
         const std::string numbered = count > 1 ? title + " " + std::to_string(i + 1) : title;
-        itms.replace(itms.append(), ansi::fromUtf8(numbered), due, ansi::fromUtf8(ring));
+        entries.push_back({numbered, due, ring});
     }
-    ScheduleFile(file).save(itms.entries(), dateOf(clock.now()));
+    writeSchedule(file, entries, dateOf(clock.now()));
 }
 
 void list(const char* file) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/ScheduleFile.h"
 #include "tests/support/FakeMediaPlayer.h"
 #include "tests/support/SettableClock.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WriteSchedule.h"
 #include "ui/AnsiQt.h"
 #include "ui/Unit1.h"
 
@@ -29,11 +29,11 @@ protected:
 
     // Writes bs.dat as the program itself would have saved it today.
     void writeSchedule(const std::vector<Entry>& entries) {
-        ItemTable table;
+        std::vector<ScheduleEntry> schedule;
         for (const Entry& e : entries) {
-            table.replace(table.append(), ansi::fromUtf8(e.title), e.time, ansi::fromUtf8(e.ring));
+            schedule.push_back({e.title, e.time, e.ring});
         }
-        ScheduleFile(bsdat()).save(table.entries(), dateOf(clock.now()));
+        ::writeSchedule(bsdat(), schedule, dateOf(clock.now()));
     }
 
     TForm1& start() {
