@@ -1,12 +1,18 @@
+#include "core/AtomicFile.h"
+#include "core/DescriptorSink.h"
+#include "core/ScheduleCodec.h"
 #include "tests/core/ScheduleFileFixture.h"
+#include "tests/support/FailingSink.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/RecordBytes.h"
+#include "tests/support/StringSink.h"
 #include "tests/support/Unprivileged.h"
 
 #include <filesystem>
 #include <ostream>
 #include <set>
 #include <sys/stat.h>
+#include <system_error>
 
 namespace {
 
@@ -70,6 +76,61 @@ TEST_F(ScheduleFileFailure, AWriteThatFailsPartWayLeavesTheFileAsItWas) {
     EXPECT_EQ(code, EInOutError::DiskFull);
     EXPECT_EQ(readBytes(path), twoRecords);
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"bs.dat"});
+}
+
+class ScheduleFileFailingWrite : public ScheduleFileFixture,
+                                 public testing::WithParamInterface<std::size_t> {};
+
+// Like the file size limit above, but at any byte: the records go to the
+// replacement through a sink that fails once it has taken N bytes. The codec
+// stops at that byte with the sink's error, the save's error for it is the
+// full disk's, and the replacement is never committed: the old file stays
+// and no other name is left.
+TEST_P(ScheduleFileFailingWrite, StopsAtTheFailingByteAndLeavesTheFileAsItWas) {
+    writeBytes(path, twoRecords);
+    const auto items = tenEntries();
+    const std::size_t limit = GetParam();
+    std::size_t passed = 0;
+    int err = 0;
+    try {
+        AtomicFile replacement(path);
+        ASSERT_EQ(replacement.error(), 0);
+        DescriptorSink out(replacement.fd());
+        FailingSink failing(out, limit);
+        try {
+            ScheduleCodec(Today).encode(items, failing);
+        } catch (...) {
+            passed = failing.passed();
+            throw;
+        }
+        replacement.commit(0644, nullptr);
+    } catch (const std::system_error& e) {
+        err = e.code().value();
+    }
+    EXPECT_EQ(err, ENOSPC);
+    EXPECT_EQ(passed, limit);
+    EXPECT_EQ(EInOutError::fromErrno(err).ErrorCode, EInOutError::DiskFull);
+    EXPECT_EQ(readBytes(path), twoRecords);
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"bs.dat"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, ScheduleFileFailingWrite,
+                         testing::Values(0, 1, 327, 328, 329, 1000, 10 * 328 - 1));
+
+// What the failing sink lets through is the start of the records, byte for byte.
+TEST_F(ScheduleFileFailure, AFailingSinkPassesTheRecordsUpToItsLimit) {
+    const auto items = tenEntries();
+    const std::string whole = savedBytes(items, Today);
+    for (const std::size_t limit : {std::size_t{0}, std::size_t{500}, whole.size()}) {
+        StringSink kept;
+        FailingSink failing(kept, limit);
+        if (limit < whole.size()) {
+            EXPECT_THROW(ScheduleCodec(Today).encode(items, failing), std::system_error) << limit;
+        } else {
+            ScheduleCodec(Today).encode(items, failing);
+        }
+        EXPECT_EQ(kept.bytes, whole.substr(0, limit)) << limit;
+    }
 }
 
 struct PathCase {
