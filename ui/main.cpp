@@ -1,9 +1,7 @@
 #include "core/ExecutableDir.h"
 #include "core/ScheduleLocation.h"
 #include "core/SingleInstance.h"
-#include "ui/SongFont.h"
-#include "ui/ToolkitSettings.h"
-#include "ui/ToolkitTranslations.h"
+#include "ui/ToolkitSetup.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
@@ -103,14 +101,8 @@ int main(int argc, char* argv[]) {
     }
 
     const std::unique_ptr<QApplication> app = startToolkit(argc > 0 ? argv[0] : nullptr);
-    // A tray shown over D-Bus (StatusNotifierItem) titles the icon with the
-    // application's name, by default the executable's. (The display name
-    // stays unset: the toolkit would append it to every window caption.)
-    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    setUpToolkit();
     app->setQuitOnLastWindowClosed(false);
-    useSongFont();
-    keepNoToolkitSettings();
-    useChineseToolkitTexts();
 
     TForm1 Form1(dataDir);
     if (Form1.wasClosed()) {

@@ -1,5 +1,4 @@
-#include "ui/SongFont.h"
-#include "ui/ToolkitSettings.h"
+#include "ui/ToolkitSetup.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -22,8 +21,7 @@ void dropPlatformNotices(QtMsgType type, const QMessageLogContext& context, cons
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    useSongFont();
-    keepNoToolkitSettings();
+    setUpToolkit();
     // The offscreen platform has no tray; the tray icon's complaint about it
     // would come once per window.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.core.qobject.connect=false"));
