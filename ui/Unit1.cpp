@@ -1,7 +1,5 @@
 #include "ui/Unit1.h"
 
-#include "core/SystemClock.h"
-#include "engine/GstMediaPlayer.h"
 #include "ui/AnsiQt.h"
 #include "ui/ExceptionDisplay.h"
 
@@ -10,8 +8,6 @@
 #include <QScrollArea>
 
 namespace {
-
-const SystemClock systemClock;
 
 QFont songFont(int points) {
     QFont f(QStringLiteral("宋体"), points);
@@ -45,9 +41,8 @@ QAction* item(QMenu* menu, const char* caption) {
 
 } // namespace
 
-TForm1::TForm1(std::string dataDir, std::unique_ptr<MediaPlayer> player, const Clock* clock)
-    : MediaPlayer1(player ? std::move(player) : std::make_unique<GstMediaPlayer>()),
-      clock_(clock ? *clock : systemClock), file_(dataDir + "bs.dat"),
+TForm1::TForm1(std::string dataDir, std::unique_ptr<MediaPlayer> player, const Clock& clock)
+    : MediaPlayer1(std::move(player)), clock_(clock), file_(dataDir + "bs.dat"),
       model_(itms, ImageList1, clock_), tick_(itms, lastpos, *MediaPlayer1, clock_, *this) {
     buildDesign();
     bindEvents();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/Clock.h"
-#include "core/ExecutableDir.h"
 #include "core/ItemTable.h"
 #include "core/ScheduleFile.h"
 #include "engine/ChimeTick.h"
@@ -30,10 +29,9 @@
 class TForm1 : public QMainWindow, private ChimeView {
     Q_OBJECT
 public:
-    // `dataDir` holds bs.dat (with a trailing "/"). Without a player the
-    // desktop's sound output is used; without a clock, the system's.
-    explicit TForm1(std::string dataDir = executableDir(),
-                    std::unique_ptr<MediaPlayer> player = nullptr, const Clock* clock = nullptr);
+    // `dataDir` holds bs.dat (with a trailing "/"); the window plays its ring
+    // tones on `player` and reads the time from `clock`, which outlives it.
+    TForm1(std::string dataDir, std::unique_ptr<MediaPlayer> player, const Clock& clock);
     ~TForm1() override;
 
     TImageList ImageList1;

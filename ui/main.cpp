@@ -1,6 +1,8 @@
 #include "core/ExecutableDir.h"
 #include "core/ScheduleLocation.h"
 #include "core/SingleInstance.h"
+#include "core/SystemClock.h"
+#include "engine/GstMediaPlayer.h"
 #include "ui/ToolkitSetup.h"
 #include "ui/Unit1.h"
 
@@ -104,7 +106,10 @@ int main(int argc, char* argv[]) {
     setUpToolkit();
     app->setQuitOnLastWindowClosed(false);
 
-    TForm1 Form1(dataDir);
+    // The program's parts: the clock, the ring-tone player and the window
+    // over the schedule's folder.
+    const SystemClock clock;
+    TForm1 Form1(dataDir, std::make_unique<GstMediaPlayer>(), clock);
     if (Form1.wasClosed()) {
         return 0;
     }

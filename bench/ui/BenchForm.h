@@ -1,7 +1,6 @@
 #pragma once
 
 #include "bench/ui/BenchSchedule.h"
-#include "core/SystemClock.h"
 #include "tests/support/FakeMediaPlayer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WriteSchedule.h"
@@ -10,13 +9,11 @@
 #include <memory>
 
 // The window over a schedule of `count` pending entries in a temporary
-// directory, with a player that plays nothing. Without a clock the system's
-// is used.
+// directory, with a player that plays nothing and `clock`, which outlives it.
 class BenchForm {
 public:
-    BenchForm(std::size_t count, const Clock* clock) {
-        const SystemClock system;
-        const TDateTime now = (clock ? *clock : system).now();
+    BenchForm(std::size_t count, const Clock& clock) {
+        const TDateTime now = clock.now();
         writeSchedule(dir_.file("bs.dat"), benchSchedule(count, now), dateOf(now));
         form_ = std::make_unique<TForm1>(dir_.path().string() + "/",
                                          std::make_unique<FakeMediaPlayer>(), clock);

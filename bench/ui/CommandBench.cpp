@@ -31,7 +31,7 @@ void perEntry(benchmark::State& state, std::size_t count) {
 // costliest, as every entry behind it moves up.
 void BM_DeleteFirst(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
-    BenchForm f(count, &noon);
+    BenchForm f(count, noon);
     openWindow(f);
     for (auto _ : state) {
         f->ListView1->setItemIndex(0);
@@ -46,7 +46,7 @@ void BM_DeleteFirst(benchmark::State& state) {
 // "修改" on a row in the middle, then a save in modify mode.
 void BM_Modify(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
-    BenchForm f(count, &noon);
+    BenchForm f(count, noon);
     openWindow(f);
     const int middle = static_cast<int>(count / 2);
     int round = 0;
@@ -63,7 +63,7 @@ void BM_Modify(benchmark::State& state) {
 // A save in add mode: one entry and one row more.
 void BM_Add(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
-    BenchForm f(count, &noon);
+    BenchForm f(count, noon);
     openWindow(f);
     int round = 0;
     for (auto _ : state) {
@@ -78,7 +78,7 @@ void BM_Add(benchmark::State& state) {
 // The save alone, which each command above includes: the file I/O.
 void BM_SaveOnly(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
-    BenchForm f(count, &noon);
+    BenchForm f(count, noon);
     openWindow(f);
     for (auto _ : state) {
         f->sv();

@@ -6,6 +6,7 @@
 // the whole process.
 #include "bench/ui/BenchSchedule.h"
 #include "core/SystemClock.h"
+#include "engine/GstMediaPlayer.h"
 #include "tests/support/RunUntilIdle.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WriteSchedule.h"
@@ -18,10 +19,12 @@ namespace {
 void startup(benchmark::State& state, bool shown) {
     const auto count = static_cast<std::size_t>(state.range(0));
     const TempDir dir;
-    const TDateTime now = SystemClock().now();
+    const SystemClock clock;
+    const TDateTime now = clock.now();
     writeSchedule(dir.file("bs.dat"), benchSchedule(count, now), dateOf(now));
     for (auto _ : state) {
-        auto form = std::make_unique<TForm1>(dir.path().string() + "/");
+        auto form = std::make_unique<TForm1>(dir.path().string() + "/",
+                                             std::make_unique<GstMediaPlayer>(), clock);
         if (shown) {
             form->Show();
         }

@@ -2,6 +2,7 @@
 // the clock, the heap trim, the playback watch and a scan of the whole table.
 // With the system's clock each pending entry reads the clock once.
 #include "bench/ui/BenchForm.h"
+#include "core/SystemClock.h"
 #include "tests/support/SettableClock.h"
 
 #include <benchmark/benchmark.h>
@@ -10,7 +11,7 @@ namespace {
 
 constexpr std::size_t Entries = 100'000;
 
-void tick(benchmark::State& state, const Clock* clock) {
+void tick(benchmark::State& state, const Clock& clock) {
     BenchForm f(Entries, clock);
     f->Timer1->stop();
     for (auto _ : state) {
@@ -20,12 +21,11 @@ void tick(benchmark::State& state, const Clock* clock) {
 }
 
 void BM_TickSystemClock(benchmark::State& state) {
-    tick(state, nullptr);
+    tick(state, SystemClock());
 }
 
 void BM_TickSettableClock(benchmark::State& state) {
-    const SettableClock noon(encodeDateTime({2026, 12, 15, 12, 0, 0, 0}));
-    tick(state, &noon);
+    tick(state, SettableClock(encodeDateTime({2026, 12, 15, 12, 0, 0, 0})));
 }
 
 } // namespace

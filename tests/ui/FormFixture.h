@@ -40,7 +40,7 @@ protected:
         auto p = std::make_unique<FakeMediaPlayer>();
         p->position = playerPosition;
         player = p.get();
-        form = std::make_unique<TForm1>(tmp.path().string() + "/", std::move(p), &clock);
+        form = std::make_unique<TForm1>(tmp.path().string() + "/", std::move(p), clock);
         return *form;
     }
 
