@@ -3,14 +3,12 @@
 #include "engine/DueRule.h"
 
 #include <cmath>
-#include <malloc.h>
 
 namespace {
 
 const AnsiString idleCaption = "Velmora";
 const AnsiString announcing = ansi::fromUtf8("状态:正在报时");
 const AnsiString announcementSuffix = ansi::fromUtf8("  状态:正在报时");
-constexpr std::size_t trimThreshold = 1 << 20;
 
 // True when an entry is at least seven seconds from `now`, one more than the
 // firing window: a clock read less than a second later cannot find it due.
@@ -24,13 +22,7 @@ void ChimeTick::run() {
     const TDateTime now = clock_.now();
     view_.setClockText(formatTime(now));
     rollOver(now);
-
-    // Linux has no working-set call; handing the heap's free pages back to the
-    // system is the nearest thing. It is only worth its system calls once a
-    // megabyte or more lies free.
-    if (mallinfo2().fordblks >= trimThreshold) {
-        malloc_trim(0);
-    }
+    view_.releaseMemory();
     view_.processPendingEvents();
 
     watchPlayback();

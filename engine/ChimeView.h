@@ -21,6 +21,8 @@ public:
     // row takes its picture anew and the editor's time moves to that day.
     virtual void tableRedated(TDateTime now) = 0;
     virtual void showWindow() = 0;
+    // Gives the memory the program has freed back to the system.
+    virtual void releaseMemory() = 0;
     // Lets waiting events run in the middle of the tick.
     virtual void processPendingEvents() = 0;
 };

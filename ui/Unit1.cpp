@@ -1,5 +1,6 @@
 #include "ui/Unit1.h"
 
+#include "core/HeapTrim.h"
 #include "ui/AnsiQt.h"
 #include "ui/ExceptionDisplay.h"
 
@@ -248,6 +249,10 @@ void TForm1::tableRedated(TDateTime at) {
 
 void TForm1::showWindow() {
     Show();
+}
+
+void TForm1::releaseMemory() {
+    trimHeap();
 }
 
 void TForm1::processPendingEvents() {

@@ -125,6 +125,7 @@ private:
     void setRowImage(std::size_t row, RowImage image) override;
     void tableRedated(TDateTime now) override;
     void showWindow() override;
+    void releaseMemory() override;
     void processPendingEvents() override;
 
     const Clock& clock_;

@@ -82,7 +82,9 @@ TEST_F(ChimeTickTest, TheScanFiresOnlyInsideTheWindow) {
 TEST_F(ChimeTickTest, ShowsTheClockTrimsAndLetsEventsRunWithAnEmptyTable) {
     tick.run();
     EXPECT_EQ(view.clock, "12:00:00");
+    EXPECT_EQ(view.memoryReleases, 1);
     EXPECT_EQ(view.eventPasses, 1);
+    EXPECT_EQ(view.steps, (std::vector<std::string>{"clock", "release", "events", "watch"}));
     EXPECT_EQ(view.caption, "Velmora");
     EXPECT_TRUE(player.calls.empty());
 }
@@ -224,6 +226,8 @@ TEST_P(RolloverTest, TheTableMovesToTheNewDayAsAStartThereWouldDateIt) {
 
     EXPECT_EQ(tick.day(), dateOf(to));
     EXPECT_EQ(view.redatedAt, std::vector<TDateTime>{to});
+    EXPECT_EQ(view.steps,
+              (std::vector<std::string>{"clock", "redate", "release", "events", "watch"}));
     for (std::size_t i = 0; i < times.size(); ++i) {
         EXPECT_NEAR(itms[i].time, times[i] + days, 1e-9) << i;
         EXPECT_EQ(itms[i].done, i == firing) << i;
