@@ -7,8 +7,9 @@
 namespace {
 
 const AnsiString idleCaption = "Velmora";
+// An announcement in status panel 1: the entry's title, two blanks, then this.
 const AnsiString announcing = ansi::fromUtf8("状态:正在报时");
-const AnsiString announcementSuffix = ansi::fromUtf8("  状态:正在报时");
+const AnsiString announcementSuffix = "  " + announcing;
 
 // True when an entry is at least seven seconds from `now`, one more than the
 // firing window: a clock read less than a second later cannot find it due.
