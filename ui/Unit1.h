@@ -111,6 +111,9 @@ private:
     void addLoadedRows();
     // Each entry's picture by the row image rule at `now`.
     std::vector<RowImage> rowImages(TDateTime now) const;
+    // Takes the selected row as the current row, `curidx`; false when no row
+    // is selected, and the command stops there without a word.
+    bool takeSelectedRow();
     // Gives the selected row its picture and its entry the announced flag.
     void markSelected(RowImage image, bool done);
     // A minimise request hides the window instead.

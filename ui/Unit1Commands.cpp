@@ -31,7 +31,6 @@ void TForm1::Button2Click() {
         const std::size_t i = itms.append();
         curidx = static_cast<std::int32_t>(i);
         itms.replace(i, title, time, ring);
-        itms.mark(i, false);
         additm(itms[i]);
     }
     Edit1->clear();
@@ -41,8 +40,7 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::N1Click() {
-    curidx = ListView1->ItemIndex();
-    if (curidx == -1) {
+    if (!takeSelectedRow()) {
         return;
     }
     isnew = false;
@@ -62,16 +60,14 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::ListView1Click() {
-    curidx = ListView1->ItemIndex();
-    if (curidx == -1) {
+    if (!takeSelectedRow()) {
         return;
     }
     StatusBar1->setPanelText(1, fromAnsi(rowStatus(itms[static_cast<std::size_t>(curidx)], now())));
 }
 
 void TForm1::N2Click() {
-    curidx = ListView1->ItemIndex();
-    if (curidx == -1) {
+    if (!takeSelectedRow()) {
         return;
     }
     if (!yesnobox(ansi::fromUtf8("真的要删除？"))) {
@@ -84,6 +80,11 @@ void TForm1::N2Click() {
     sv();
 }
 
+bool TForm1::takeSelectedRow() {
+    curidx = ListView1->ItemIndex();
+    return curidx != -1;
+}
+
 void TForm1::N3Click() {
     markSelected(ImagePast, true);
 }
@@ -93,8 +94,7 @@ void TForm1::N7Click() {
 }
 
 void TForm1::markSelected(RowImage image, bool done) {
-    curidx = ListView1->ItemIndex();
-    if (curidx == -1) {
+    if (!takeSelectedRow()) {
         return;
     }
     itms.mark(static_cast<std::size_t>(curidx), done);
