@@ -3,18 +3,13 @@
 #include "core/HeapTrim.h"
 #include "ui/AnsiQt.h"
 #include "ui/ExceptionDisplay.h"
+#include "ui/SongFont.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QScrollArea>
 
 namespace {
-
-QFont songFont(int points) {
-    QFont f(QStringLiteral("宋体"), points);
-    f.setStyleHint(QFont::Serif);
-    return f;
-}
 
 template <class W> W* place(QWidget* parent, int left, int top, int width, int height) {
     auto* w = new W(parent);
