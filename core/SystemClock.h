@@ -6,8 +6,8 @@
 
 // The system's real-time clock in local time. The date and the time of day
 // come from one reading, so a reading at midnight never mixes two days.
-// Readings within one second reuse that second's conversion to local time;
-// the tick reads the clock once per pending entry.
+// Readings within one second reuse that second's conversion to local time,
+// so that many readings in a row cost little.
 class SystemClock final : public Clock {
 public:
     TDateTime now() const override;

@@ -28,10 +28,10 @@ void ChimeTick::run() {
 
     watchPlayback();
 
-    // Each pending entry is tested against a fresh reading of the clock. One
-    // reading taken before the scan sets aside at once the entries that lie
-    // well outside the window: a scan takes far less than the second of
-    // margin that leaves.
+    // A pending entry near its time is tested against a fresh reading of the
+    // clock. One reading taken before the scan sets aside at once the entries
+    // that lie well outside the window: a scan takes far less than the second
+    // of margin that leaves.
     const TDateTime scanStart = clock_.now();
     for (std::size_t i = 0; i < itms_.size(); ++i) {
         const TItm& it = itms_[i];

@@ -6,7 +6,6 @@
 #include "ui/SongFont.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QScrollArea>
 
 namespace {

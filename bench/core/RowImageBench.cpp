@@ -1,5 +1,6 @@
 // The row image rule over a table of 100 000 entries, once with a fixed now
-// and once reading the system clock for each entry, as rows are added.
+// and once reading the system clock for each entry: what a reading of the
+// clock adds to a row.
 
 #include "core/RowImage.h"
 #include "core/SystemClock.h"

@@ -1,6 +1,7 @@
 // One tick of the chime timer over 100 000 pending entries, none of them due:
 // the clock, the heap trim, the playback watch and a scan of the whole table.
-// With the system's clock each pending entry reads the clock once.
+// The tick reads the clock twice, and once more for each pending entry near
+// its time: here, for none.
 #include "bench/ui/BenchForm.h"
 #include "core/SystemClock.h"
 #include "tests/support/SettableClock.h"

@@ -3,14 +3,13 @@
 // "停止音乐", and "设置", "停止音乐" and "关闭" work. The window that owns a
 // box takes no input until it closes.
 #include "tests/support/FileBytes.h"
-#include "tests/support/FileDialogAnswerer.h"
+#include "tests/support/ModalPoller.h"
 #include "tests/support/MouseClick.h"
 #include "tests/support/SpinUntil.h"
 #include "tests/support/Unprivileged.h"
 #include "tests/ui/FormFixture.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <filesystem>
 #include <functional>
