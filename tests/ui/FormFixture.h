@@ -7,6 +7,7 @@
 #include "ui/AnsiQt.h"
 #include "ui/Unit1.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <memory>
@@ -41,6 +42,11 @@ protected:
         p->position = playerPosition;
         player = p.get();
         form = std::make_unique<TForm1>(tmp.path().string() + "/", std::move(p), clock);
+        // From here on every change of the list's model is checked against
+        // the rules of Qt's item models; a broken one ends the test run.
+        new QAbstractItemModelTester(&form->rows(),
+                                     QAbstractItemModelTester::FailureReportingMode::Fatal,
+                                     &form->rows());
         return *form;
     }
 
