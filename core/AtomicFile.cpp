@@ -1,5 +1,6 @@
 #include "core/AtomicFile.h"
 
+#include "core/FailureNotice.h"
 #include "core/FilePaths.h"
 #include "core/SystemError.h"
 
@@ -29,11 +30,14 @@ std::string randomTempLetters() {
     return letters;
 }
 
-// Makes the renames in `dir` durable, on a best-effort basis: the data
-// itself is synced before.
+// Makes the renames in `dir` durable as far as the system lets it; the data
+// itself is synced before. A failure is noticed, not raised.
 void syncFolder(const std::string& dir) {
-    if (const FileDescriptor fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); fd) {
-        fsync(fd.get());
+    const FileDescriptor fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) {
+        noticeFailure("cannot open the folder " + dir + " to sync it", errno);
+    } else if (fsync(fd.get()) != 0) {
+        noticeFailure("cannot sync the folder " + dir, errno);
     }
 }
 
@@ -76,9 +80,13 @@ void AtomicFile::commit(mode_t mode, const struct stat* owner) {
     if (fchmod(fd_.get(), mode) != 0) {
         throwSystemError(errno, "fchmod");
     }
-    if (owner && (owner->st_uid != geteuid() || owner->st_gid != getegid())) {
-        // Only root may hand a file back to its owner; elsewhere the owner is ours already.
-        [[maybe_unused]] const int ignored = fchown(fd_.get(), owner->st_uid, owner->st_gid);
+    // Only root may hand a file to another user; elsewhere the owner is ours
+    // already, unless the old file belonged to someone else.
+    if (owner && (owner->st_uid != geteuid() || owner->st_gid != getegid()) &&
+        fchown(fd_.get(), owner->st_uid, owner->st_gid) != 0) {
+        noticeFailure("cannot give " + target_ + " back to user " + std::to_string(owner->st_uid) +
+                          " and group " + std::to_string(owner->st_gid),
+                      errno);
     }
     if (fsync(fd_.get()) != 0) {
         throwSystemError(errno, "fsync");

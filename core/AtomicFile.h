@@ -28,8 +28,10 @@ public:
     int fd() const { return fd_.get(); }
 
     // Gives the new file `mode` and, where `owner` is given, that file's user
-    // and group as far as this process may, makes it durable, renames it over
-    // the target and makes the rename durable as far as the system lets it.
+    // and group, makes it durable, renames it over the target and makes the
+    // rename durable as far as the system lets it. An owner that cannot be
+    // given back, or a rename that cannot be made durable, is noticed (see
+    // FailureNotice.h) and the commit goes on.
     void commit(mode_t mode, const struct stat* owner);
 
     // Makes `target` a hard link to `file` in one step: a link under a

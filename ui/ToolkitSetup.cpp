@@ -1,5 +1,6 @@
 #include "ui/ToolkitSetup.h"
 
+#include "ui/SaveLog.h"
 #include "ui/SongFont.h"
 #include "ui/ToolkitSettings.h"
 #include "ui/ToolkitTranslations.h"
@@ -11,4 +12,5 @@ void setUpToolkit() {
     useSongFont();
     keepNoToolkitSettings();
     useChineseToolkitTexts();
+    logFailureNotices();
 }

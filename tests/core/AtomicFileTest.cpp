@@ -1,5 +1,6 @@
 #include "core/AtomicFile.h"
 #include "core/DescriptorSink.h"
+#include "core/FailureNotice.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Unprivileged.h"
@@ -11,6 +12,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -103,6 +105,27 @@ TEST_F(AtomicFileTest, ACommitThatCannotRenameRaisesAndRemovesItsFile) {
     EXPECT_EQ(err, EISDIR);
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"data"});
     EXPECT_EQ(readBytes(dir.file("data/inside")), "x");
+}
+
+// A folder that may be written but not read takes the new file, but cannot
+// be opened to make the rename durable: the commit goes on and says so.
+TEST_F(AtomicFileTest, ARenameThatCannotBeMadeDurableIsNoticed) {
+    const fs::path folder = dir.path() / "unreadable";
+    fs::create_directory(folder);
+    ASSERT_EQ(chmod(folder.c_str(), 0333), 0);
+    std::vector<std::string> notices;
+    setFailureNotice([&](const std::string& text) { notices.push_back(text); });
+    {
+        Unprivileged nobody(dir.path().string());
+        AtomicFile file((folder / "data").string());
+        fill(file, "new");
+        file.commit(0644, nullptr);
+    }
+    setFailureNotice({});
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    EXPECT_EQ(readBytes((folder / "data").string()), "new");
+    EXPECT_EQ(notices, std::vector<std::string>{"cannot open the folder " + folder.string() +
+                                                "/ to sync it: Permission denied"});
 }
 
 } // namespace
