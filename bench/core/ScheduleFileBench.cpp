@@ -16,6 +16,7 @@
 // of the same table: the backup is a hard link, so it should add next to
 // nothing in time, and the backup_kib counter shows it takes no disk.
 
+#include "core/DescriptorSink.h"
 #include "core/ScheduleFile.h"
 #include "tests/support/TempDir.h"
 
@@ -59,14 +60,7 @@ TItmArray makeTable(std::size_t n) {
 }
 
 void writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n <= 0) {
-            fail("write");
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
+    DescriptorSink(fd).write(data, size);
 }
 
 void readAll(int fd, char* data, std::size_t size) {

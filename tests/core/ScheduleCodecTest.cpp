@@ -22,14 +22,11 @@ TEST(ScheduleCodec, CountsWholeRecordsOnly) {
 // Every byte of a record stays but for done, a title length above 50 and the
 // stored time, which is dated to the codec's day; a partial record is dropped.
 TEST(ScheduleCodec, DecodesEachWholeRecordIntoAPendingEntryOfItsDay) {
-    const RecordBytes first = RecordBytes()
-                                  .title("rise")
-                                  .put(5, "-and-shine")
-                                  .put(RecordBytes::Fill1At, "\x11\x22\x33\x44\x55")
-                                  .stored(0.375)
-                                  .done(1)
-                                  .ring("/s/a.wav")
-                                  .put(RecordBytes::Fill2At, "\x99\x88\x77\x66\x55\x44\x33");
+    std::string everyByte(RecordBytes::Size, '\0');
+    for (std::size_t i = 0; i < everyByte.size(); ++i) {
+        everyByte[i] = static_cast<char>(7 * i + 1);
+    }
+    const RecordBytes first = RecordBytes().put(0, everyByte).titleLength(4).stored(0.375).done(1);
     const RecordBytes second =
         RecordBytes().put(1, std::string(50, 'T')).titleLength(200).stored(-1.25).done(0xFF);
     TItmArray items;
