@@ -27,63 +27,57 @@ void perEntry(benchmark::State& state, std::size_t count) {
                                                          benchmark::Counter::kInvert);
 }
 
-// "删除" on the first row after its confirmation: the first row is the
-// costliest, as every entry behind it moves up.
-void BM_DeleteFirst(benchmark::State& state) {
+// Runs `command` on the open window over a schedule of the benchmark's size,
+// each time with the events it leaves handled when `handleEvents` is set.
+template <class Command>
+void onOpenWindow(benchmark::State& state, bool handleEvents, Command command) {
     const auto count = static_cast<std::size_t>(state.range(0));
     BenchForm f(count, noon);
     openWindow(f);
     for (auto _ : state) {
+        command(f, count);
+        if (handleEvents) {
+            runUntilIdle();
+        }
+    }
+    perEntry(state, count);
+}
+
+// "删除" on the first row after its confirmation: the first row is the
+// costliest, as every entry behind it moves up.
+void BM_DeleteFirst(benchmark::State& state) {
+    onOpenWindow(state, true, [](BenchForm& f, std::size_t) {
         f->ListView1->setItemIndex(0);
         f->curidx = f->ListView1->ItemIndex();
         f->rows().removeRowAndEntry(static_cast<std::size_t>(f->curidx));
         f->sv();
-        runUntilIdle();
-    }
-    perEntry(state, count);
+    });
 }
 
 // "修改" on a row in the middle, then a save in modify mode.
 void BM_Modify(benchmark::State& state) {
-    const auto count = static_cast<std::size_t>(state.range(0));
-    BenchForm f(count, noon);
-    openWindow(f);
-    const int middle = static_cast<int>(count / 2);
     int round = 0;
-    for (auto _ : state) {
-        f->ListView1->setItemIndex(middle);
+    onOpenWindow(state, true, [&round](BenchForm& f, std::size_t count) {
+        f->ListView1->setItemIndex(static_cast<int>(count / 2));
         f->N1Click();
         f->Edit1->setText(QStringLiteral("改过 %1").arg(++round));
         f->Button2Click();
-        runUntilIdle();
-    }
-    perEntry(state, count);
+    });
 }
 
 // A save in add mode: one entry and one row more.
 void BM_Add(benchmark::State& state) {
-    const auto count = static_cast<std::size_t>(state.range(0));
-    BenchForm f(count, noon);
-    openWindow(f);
     int round = 0;
-    for (auto _ : state) {
+    onOpenWindow(state, true, [&round](BenchForm& f, std::size_t) {
         f->Edit1->setText(QStringLiteral("新的 %1").arg(++round));
         f->Edit2->setText(QStringLiteral("/usr/share/sounds/新.wav"));
         f->Button2Click();
-        runUntilIdle();
-    }
-    perEntry(state, count);
+    });
 }
 
 // The save alone, which each command above includes: the file I/O.
 void BM_SaveOnly(benchmark::State& state) {
-    const auto count = static_cast<std::size_t>(state.range(0));
-    BenchForm f(count, noon);
-    openWindow(f);
-    for (auto _ : state) {
-        f->sv();
-    }
-    perEntry(state, count);
+    onOpenWindow(state, false, [](BenchForm& f, std::size_t) { f->sv(); });
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
