@@ -80,8 +80,8 @@ void AtomicFile::commit(mode_t mode, const struct stat* owner) {
     if (fchmod(fd_.get(), mode) != 0) {
         throwSystemError(errno, "fchmod");
     }
-    // Only root may hand a file to another user; elsewhere the owner is ours
-    // already, unless the old file belonged to someone else.
+    // The new file is ours. Only root may hand it to the old file's user and
+    // group; anyone else saving a file that was not theirs leaves a notice.
     if (owner && (owner->st_uid != geteuid() || owner->st_gid != getegid()) &&
         fchown(fd_.get(), owner->st_uid, owner->st_gid) != 0) {
         noticeFailure("cannot give " + target_ + " back to user " + std::to_string(owner->st_uid) +

@@ -44,9 +44,8 @@ protected:
         form = std::make_unique<TForm1>(tmp.path().string() + "/", std::move(p), clock);
         // From here on every change of the list's model is checked against
         // the rules of Qt's item models; a broken one ends the test run.
-        new QAbstractItemModelTester(&form->rows(),
-                                     QAbstractItemModelTester::FailureReportingMode::Fatal,
-                                     &form->rows());
+        new QAbstractItemModelTester(
+            &form->rows(), QAbstractItemModelTester::FailureReportingMode::Fatal, &form->rows());
         return *form;
     }
 
