@@ -61,8 +61,6 @@ AnsiString EInOutError::messageFor(int code) {
         return ansi::fromUtf8("读文件时超出文件结尾");
     case DiskFull:
         return ansi::fromUtf8("磁盘已满");
-    case InvalidNumericInput:
-        return ansi::fromUtf8("无效的数字输入");
     default:
         return generalMessage(code);
     }

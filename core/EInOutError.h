@@ -14,7 +14,6 @@ public:
     static constexpr int AccessDenied = 5;
     static constexpr int ReadBeyondEnd = 100;
     static constexpr int DiskFull = 101;
-    static constexpr int InvalidNumericInput = 106;
 
     explicit EInOutError(int code);
 

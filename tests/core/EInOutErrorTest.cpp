@@ -66,11 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
                     CodeCase{EInOutError::TooManyOpenFiles, "文件打开太多"},
                     CodeCase{EInOutError::AccessDenied, "文件存取错误"},
                     CodeCase{EInOutError::ReadBeyondEnd, "读文件时超出文件结尾"},
-                    CodeCase{EInOutError::DiskFull, "磁盘已满"},
-                    CodeCase{EInOutError::InvalidNumericInput, "无效的数字输入"},
-                    CodeCase{32, "I/O 错误 32"}, CodeCase{0, "I/O 错误 0"},
-                    CodeCase{1, "I/O 错误 1"}, CodeCase{-7, "I/O 错误 -7"},
-                    CodeCase{102, "I/O 错误 102"}, CodeCase{12345, "I/O 错误 12345"}));
+                    CodeCase{EInOutError::DiskFull, "磁盘已满"}, CodeCase{32, "I/O 错误 32"},
+                    CodeCase{0, "I/O 错误 0"}, CodeCase{1, "I/O 错误 1"},
+                    CodeCase{-7, "I/O 错误 -7"}, CodeCase{102, "I/O 错误 102"},
+                    CodeCase{12345, "I/O 错误 12345"}));
 
 TEST(EInOutError, IsARuntimeError) {
     const EInOutError e(EInOutError::DiskFull);
