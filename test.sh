@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless:
-# the core and engine tests once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the loader's fuzzer for a minute, the Debian
-# package (built, checked and its program run once), then the whole suite,
-# ending with ctest's summary.
+# clang-format's check of every C++ file, the core and engine tests once more
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the loader's fuzzer
+# for a minute, the Debian package (built, checked and its program run once),
+# then the whole suite, ending with ctest's summary.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
 source scripts/build.sh
 source tests/tools/pulse.sh
 ensure_packages "${VELMORA_RUN_PACKAGES[@]}" "${VELMORA_TEST_PACKAGES[@]}"
+
+echo "== format check: clang-format over every C++ file that git tracks"
+if ! git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run -Werror; then
+    echo "clang-format would change the files above: run clang-format -i on them" >&2
+    exit 1
+fi
 
 scratch=$(mktemp -d /tmp/velmora-test.XXXXXX)
 cleanup() {

@@ -19,6 +19,8 @@ VELMORA_RUN_PACKAGES=(
 VELMORA_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
+    # the format check of every C++ file
+    clang-format
     gstreamer1.0-tools sox libsox-fmt-mp3 ffmpeg
     xvfb xauth x11-utils xdotool trayer imagemagick
     pulseaudio pulseaudio-utils
