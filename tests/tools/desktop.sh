@@ -1,67 +1,63 @@
-# Sourced by the scripts that drive the program on a virtual desktop, after
-# wait.sh and started.sh: an X display with the window manager openbox and
-# the tray host trayer, and what the program's windows and its sound look
-# like from outside. Every process started here joins `started`.
+# Sourced through session.sh: an X display with the window manager openbox,
+# and what windows look like from outside. Every process started here joins
+# `started`; a start that fails ends the script through `fail`.
 #
-#   display_start DIR      Xvfb on a display of its own choosing (-displayfd),
-#                          logging into DIR; exports DISPLAY
-#   desktop_start DIR      the same display with the window manager openbox
-#   tray_start DIR         trayer at the top left; sets TRAY_PANEL
+#   display_start          Xvfb on a display of its own choosing (-displayfd),
+#                          logging into $scratch; exports DISPLAY
+#   desktop_start          the same display with the window manager openbox
+#   unused_display         a display number that nothing serves: no socket, no
+#                          lock file, no listener
 #   windows_of PID [OPTS]  the windows of process PID (xdotool search OPTS)
-#   tray_icon_of PID       PID's window docked in the tray panel, if any
-#   top_windows_of PID     PID's mapped windows other than popups and the
-#                          tray icon
+#   top_windows_of PID     PID's mapped windows other than popups and tray icons
+#   popups_of PID          PID's mapped popups (override-redirect windows)
+#                          other than tray icons
+#   window_named PID NAME  the first of PID's top windows captioned NAME, exactly
 #   client_rect WINDOW     "X Y W H" of the window's client area on the screen
 #   outer_rect WINDOW      the same with the frame the window manager put around it
+#   click_at X Y [OPTS] BUTTON     a click at screen point X Y
 #   click_in WINDOW X Y [BUTTON]   a click at client point X Y of WINDOW
-#   peak_level MONITOR     peak level in dB ("-inf" for silence) that the
-#                          sound server's MONITOR source records over 1.2 s,
-#                          leaving out the first 0.4 s
-#   loud MONITOR           whether that peak lies above -20 dB
-#   silent MONITOR         whether it lies below -60 dB
+#   hex WINDOW             the window's id as xprop and xwininfo print it
+#   is_mapped, is_unmapped, is_override, is_iconic (minimised), is_normal
+#   (mapped, not minimised), is_active WINDOW
+#   active_window          the window that has the focus
 
+# Seen once under load: openbox, started right after, could not open the
+# display that Xvfb had named. A display that does not answer within 15 s is
+# stopped and started again, up to three times.
 display_start() {
-    local dir=$1
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" \
-        >"$dir/xvfb.log" 2>&1 &
-    started+=($!)
-    wait_for 15 grep -q '^[0-9]' "$dir/display" || return 1
-    export DISPLAY=:$(head -n 1 "$dir/display")
+    local attempt server
+    for attempt in 1 2 3; do
+        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" \
+            >>"$scratch/xvfb.log" 2>&1 &
+        server=$!
+        started+=("$server")
+        if wait_for 15 grep -q '^[0-9]' "$scratch/display"; then
+            DISPLAY=:$(head -n 1 "$scratch/display")
+            export DISPLAY
+            wait_for 15 has 'name of display' xdpyinfo && return 0
+        fi
+        stop "$server"
+    done
+    fail "Xvfb did not start"
 }
 
 desktop_start() {
-    local dir=$1
-    display_start "$dir" || return 1
-    openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+    display_start
+    openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
     started+=($!)
-    wait_for 15 has 'window id' xprop -root _NET_SUPPORTING_WM_CHECK
+    wait_for 15 has 'window id' xprop -root _NET_SUPPORTING_WM_CHECK ||
+        fail "the virtual display or openbox did not start"
 }
 
-TRAY_PANEL=
-# A trayer that is not ready after 15 s (seen once, on a loaded machine, with
-# nothing in its log) is stopped and started again, up to three times.
-tray_start() {
-    local attempt host
-    for attempt in 1 2 3; do
-        trayer --edge top --align left --widthtype pixel --width 200 --height 32 \
-            --transparent false >>"$1/trayer.log" 2>&1 &
-        host=$!
-        started+=("$host")
-        if wait_for 15 _tray_ready; then
-            TRAY_PANEL=$(_tray_panel)
-            return 0
-        fi
-        kill "$host" 2>/dev/null || true
-        wait "$host" 2>/dev/null || true
-        forget "$host"
+unused_display() {
+    local n
+    for ((n = 3000 + RANDOM % 2000; ; n++)); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] ||
+            grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix || {
+            echo "$n"
+            return
+        }
     done
-    return 1
-}
-_tray_panel() { xdotool search --onlyvisible --classname '^panel$' 2>/dev/null | awk 'NR == 1'; }
-# The tray manager's own window (no class, off screen) holds the tray
-# selection; the panel is mapped after it.
-_tray_ready() {
-    [ -n "$(_tray_panel)" ] && has '"trayer": ()  10x10+-100+-100' xwininfo -root -tree
 }
 
 # xdotool's own test of the process can also match a window without
@@ -75,24 +71,31 @@ windows_of() {
     return 0
 }
 
-tray_icon_of() {
-    [ -n "$TRAY_PANEL" ] || return 0
-    local w tree
-    tree=$(xwininfo -tree -id "$TRAY_PANEL")
+# _shown_of PID KIND: PID's mapped windows of KIND (top or popup), its tray
+# icons left out.
+_shown_of() {
+    local icons w
+    icons=$(tray_icons_of "$1")
     for w in $(windows_of "$1" --onlyvisible); do
-        if grep -q "^ *$(printf '0x%x' "$w") " <<<"$tree"; then
+        grep -qx "$w" <<<"$icons" && continue
+        if is_override "$w"; then
+            [ "$2" = popup ] && echo "$w"
+        else
+            [ "$2" = top ] && echo "$w"
+        fi
+    done
+    return 0
+}
+top_windows_of() { _shown_of "$1" top; }
+popups_of() { _shown_of "$1" popup; }
+
+window_named() {
+    local w
+    for w in $(top_windows_of "$1"); do
+        if [ "$(xdotool getwindowname "$w")" = "$2" ]; then
             echo "$w"
             return
         fi
-    done
-}
-
-top_windows_of() {
-    local icon w
-    icon=$(tray_icon_of "$1")
-    for w in $(windows_of "$1" --onlyvisible); do
-        [ "$w" = "$icon" ] && continue
-        has 'Override Redirect State: yes' xwininfo -id "$w" || echo "$w"
     done
 }
 
@@ -108,30 +111,20 @@ outer_rect() {
     echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
 
+click_at() { xdotool mousemove "$1" "$2" click "${@:3}"; }
+
 click_in() {
     local x y w h
     read -r x y w h < <(client_rect "$1")
-    xdotool mousemove $((x + $2)) $((y + $3)) click "${4:-1}"
+    click_at $((x + $2)) $((y + $3)) "${4:-1}"
 }
 
-peak_level() {
-    local raw
-    raw=$(mktemp)
-    timeout 10 bash -c "parec -d '$1' --format=s16le --rate=22050 --channels=1 \
-        --raw 2>/dev/null | head -c 52920 >'$raw'" || true
-    sox -t raw -r 22050 -e signed -b 16 -c 1 "$raw" -n trim 0.4 stats 2>&1 |
-        awk '/Pk lev dB/ {print $4}'
-    rm -f "$raw"
-}
-
-loud() {
-    local pk
-    pk=$(peak_level "$1")
-    [ -n "$pk" ] && [ "$pk" != -inf ] && [ "${pk%.*}" -gt -20 ]
-}
-
-silent() {
-    local pk
-    pk=$(peak_level "$1")
-    [ "$pk" = -inf ] || { [ -n "$pk" ] && [ "${pk%.*}" -lt -60 ]; }
-}
+hex() { printf '0x%x' "$1"; }
+is_mapped() { has 'Map State: IsViewable' xwininfo -id "$1"; }
+is_unmapped() { ! is_mapped "$1"; }
+is_override() { has 'Override Redirect State: yes' xwininfo -id "$1"; }
+wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | awk '/window state/ {print $3}'; }
+is_iconic() { [ "$(wm_state "$1")" = Iconic ]; }
+is_normal() { is_mapped "$1" && [ "$(wm_state "$1")" = Normal ]; }
+active_window() { xdotool getactivewindow 2>/dev/null || true; }
+is_active() { [ "$(active_window)" = "$1" ]; }

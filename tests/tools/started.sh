@@ -1,6 +1,9 @@
 # Sourced by the scripts that start helper processes: each PID added to
-# `started` is stopped by stop_started, the last started first; forget PID
-# takes out one that has ended by itself.
+# `started` is stopped by stop_started, the last started first.
+#
+#   forget PID        takes out PID, which has ended by itself or was waited for
+#   stop PID          stops PID, waits for it and forgets it
+#   stop_started      stops every process in `started`
 started=()
 
 forget() {
@@ -11,11 +14,14 @@ forget() {
     started=("${kept[@]}")
 }
 
+stop() {
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+    forget "$1"
+}
+
 stop_started() {
-    local i
-    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-        kill "${started[i]}" 2>/dev/null || true
-        wait "${started[i]}" 2>/dev/null || true
+    while [ ${#started[@]} -gt 0 ]; do
+        stop "${started[-1]}"
     done
-    started=()
 }

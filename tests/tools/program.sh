@@ -1,0 +1,128 @@
+# Sourced through session.sh: the program under test, run from copies of
+# $velmora in scratch folders (each keeps the bs.dat beside it), its
+# schedules written and read by $schedule_tool.
+#
+#   program_copy NAME          a folder $scratch/NAME holding a copy of the
+#                              program; prints the folder
+#   launch NAME DIR [ARG...]   starts DIR/velmora in the background, its output
+#                              in $scratch/NAME.log; its PID in $pid
+#   start_program SECONDS TITLE RING
+#                              writes $app/bs.dat with one entry, TITLE, due
+#                              SECONDS from now and ringing RING, and launches
+#                              $app/velmora; where a tray host runs, waits until
+#                              the icon is there
+#   running [PID], ended [PID] whether PID (by default $pid) runs or has ended
+#   ended_with PID WHAT        waits up to 15 s for PID, the start WHAT, to end
+#                              by itself; its exit status in $status
+#   expect_exit WHAT           $pid ends with status 0 within 15 s after WHAT
+#   window_shown [PID], no_window_shown [PID]
+#                              whether PID shows a window other than its icon;
+#                              the first such window in $form
+#   window_titled TITLE        whether $pid shows a window captioned TITLE,
+#                              exactly; the window in $form
+#   box_shown WINDOW           whether $pid shows a window besides WINDOW
+#   add_entry WINDOW TITLE RING
+#                              types TITLE and RING into the editor of WINDOW,
+#                              sets a time an hour away and presses "保  存"
+#   schedule DIR COUNT SECONDS TITLE RING
+#                              DIR/bs.dat of COUNT entries due SECONDS from now,
+#                              and a copy of it to compare with
+#   expect_schedule_kept DIR...
+#                              each DIR holds the program and the bs.dat that
+#                              `schedule` wrote, unchanged
+
+program_copy() {
+    local dir=$scratch/$1
+    mkdir -p "$dir"
+    cp "$velmora" "$dir/velmora"
+    echo "$dir"
+}
+
+pid=
+launch() {
+    local name=$1 dir=$2
+    shift 2
+    "$dir/velmora" "$@" >"$scratch/$name.log" 2>&1 &
+    pid=$!
+    started+=("$pid")
+}
+
+start_program() {
+    schedule "$app" 1 "$@"
+    launch velmora "$app"
+    if [ -n "$TRAY_PANEL" ]; then
+        wait_for 20 docked || fail "the tray icon did not dock"
+    elif [ -n "$sni_bar" ]; then
+        wait_for 20 sni_registered || fail "the icon did not register with the watcher"
+    fi
+}
+
+running() {
+    local p=${1:-$pid}
+    [ -e "/proc/$p" ] && [ "$(awk '{print $3}' "/proc/$p/stat" 2>/dev/null)" != Z ]
+}
+ended() { ! running "$@"; }
+
+status=
+ended_with() {
+    wait_for 15 ended "$1" || fail "$2 did not end"
+    status=0
+    wait "$1" || status=$?
+    forget "$1"
+}
+
+expect_exit() {
+    wait_for 15 ended || fail "the program did not end after $1"
+    status=0
+    wait "$pid" || status=$?
+    forget "$pid"
+    [ "$status" -eq 0 ] || fail "the program ended with status $status after $1"
+    pass "$1 ends the program"
+}
+
+form=
+window_shown() {
+    form=$(top_windows_of "${1:-$pid}" | awk 'NR == 1')
+    [ -n "$form" ]
+}
+no_window_shown() { ! window_shown "$@"; }
+window_titled() {
+    form=$(window_named "$pid" "$1")
+    [ -n "$form" ]
+}
+
+box_shown() {
+    local w
+    for w in $(top_windows_of "$pid"); do
+        [ "$w" != "$1" ] && return 0
+    done
+    return 1
+}
+
+# The time picker shows the moment of start-up; an entry due now would fire
+# at once, so its hour is moved one away, within the day.
+add_entry() {
+    local step=Up
+    [ "$(date +%-H)" -lt 12 ] || step=Down
+    xdotool mousemove --window "$1" 150 25 click 1
+    xdotool type --delay 20 "$2"
+    xdotool mousemove --window "$1" 104 67 click 1
+    xdotool key "$step"
+    xdotool mousemove --window "$1" 150 109 click 1
+    xdotool type --delay 20 "$3"
+    xdotool mousemove --window "$1" 143 172 click 1
+}
+
+schedule() {
+    "$schedule_tool" write "$1/bs.dat" "${@:2}"
+    cp "$1/bs.dat" "$scratch/$(basename "$1").before"
+}
+
+expect_schedule_kept() {
+    local dir
+    for dir in "$@"; do
+        cmp -s "$dir/bs.dat" "$scratch/$(basename "$dir").before" || fail "$dir/bs.dat changed"
+        [ "$(ls "$dir")" = "$(printf 'bs.dat\nvelmora')" ] || fail "$dir holds $(ls "$dir")"
+    done
+    pass "bs.dat is unchanged"
+}

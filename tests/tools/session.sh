@@ -1,0 +1,108 @@
+# Sourced first by every script that runs the program on a desktop of its
+# own: the end-to-end scenarios, the package test, the screen reader's
+# session and the footprint measurement. It brings in the other tools of
+# this folder:
+#
+#   wait.sh      waits and output tests          report.sh   pass and fail
+#   started.sh   the processes to stop           desktop.sh  X display, windows
+#   tray.sh      the tray host trayer            sni.sh      a StatusNotifierItem host
+#   sound.sh     a private sound server          program.sh  the program's runs
+#   atspi.sh     the accessibility bus
+#
+#   session_begin [--bus] NAME [ARG...]
+#       A scratch folder /tmp/velmora-NAME.XXXXXX in $scratch; at exit the
+#       processes in `started` and the sound server are stopped and the
+#       folder is removed. The session gets a private HOME and
+#       XDG_RUNTIME_DIR, the toolkit on X (QT_QPA_PLATFORM=xcb), UTF-8, and
+#       nothing of the caller's desktop session. With --bus the calling
+#       script first runs again, with ARG..., on a private session bus of its
+#       own, so that nothing starts one for the program and leaves it behind;
+#       without it there is no session bus.
+#   on_bus NAME
+#       whether NAME has an owner on the session bus
+#   scenario_begin [--bus] NAME VELMORA BUILD_DIR [PART...]
+#       The same for an end-to-end scenario, called as SCENARIO VELMORA
+#       BUILD_DIR: sets $velmora, $build, $schedule_tool (ScheduleTool) and
+#       $app, a folder holding a copy of the program, and starts the PARTs
+#       of its setting.
+#   setting PART...
+#       starts the parts of the session's desktop, in the order given: xvfb
+#       (the display alone) or openbox (the display with the window
+#       manager), trayer or sni (a tray host), atspi (the accessibility bus),
+#       gstreamer (its plugin registry built ahead), "sound SECONDS" (the
+#       sound server and a ring tone $tone of SECONDS)
+
+tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$tools/wait.sh"
+source "$tools/started.sh"
+source "$tools/report.sh"
+source "$tools/desktop.sh"
+source "$tools/tray.sh"
+source "$tools/sni.sh"
+source "$tools/pulse.sh"
+source "$tools/sound.sh"
+source "$tools/atspi.sh"
+source "$tools/program.sh"
+
+session_begin() {
+    if [ "$1" = --bus ]; then
+        shift
+        if [ -z "${VELMORA_PRIVATE_BUS:-}" ]; then
+            unset DBUS_SESSION_BUS_ADDRESS
+            exec env VELMORA_PRIVATE_BUS=1 dbus-run-session -- bash "$0" "${@:2}"
+        fi
+        unset VELMORA_PRIVATE_BUS
+    else
+        unset DBUS_SESSION_BUS_ADDRESS
+    fi
+    scratch=$(mktemp -d "/tmp/velmora-$1.XXXXXX")
+    trap session_end EXIT
+    export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime
+    export QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8
+    unset WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER XDG_DATA_HOME
+    mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
+session_end() {
+    stop_started
+    pulse_stop
+    rm -rf "$scratch"
+}
+
+on_bus() {
+    has true gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner "$1"
+}
+
+scenario_begin() {
+    local bus=()
+    if [ "$1" = --bus ]; then
+        bus=(--bus)
+        shift
+    fi
+    session_begin "${bus[@]}" "$1" "$2" "$3"
+    velmora=$2
+    build=$3
+    schedule_tool=$build/tools/ScheduleTool
+    app=$(program_copy app)
+    setting "${@:4}"
+}
+
+setting() {
+    while [ $# -gt 0 ]; do
+        case $1 in
+        xvfb) display_start ;;
+        openbox) desktop_start ;;
+        trayer) tray_start ;;
+        sni) sni_host_start ;;
+        atspi) atspi_start ;;
+        gstreamer) gstreamer_ready ;;
+        sound)
+            sound_start "$2"
+            shift
+            ;;
+        *) fail "a setting has no part \"$1\"" ;;
+        esac
+        shift
+    done
+}

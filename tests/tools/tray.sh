@@ -1,0 +1,113 @@
+# Sourced through session.sh: the tray host trayer (XEmbed) at the top left
+# of the display, and the program's icon in it.
+#
+#   tray_start             starts trayer; its panel in $TRAY_PANEL
+#   tray_icons_of PID      PID's windows docked in the panel
+#   tray_icon_of PID       the first of them, if any
+#   docked [PID]           whether PID (by default $pid) has an icon docked;
+#                          keeps it in $icon
+#   tray_click [OPTS] BUTTON       a click in the middle of $icon
+#   tray_menu_open         opens $icon's menu; its popup in $menu
+#   tray_menu_click N      clicks item N (1 to 3, top to bottom) of $menu
+#   tray_menu_choose N     opens the menu and clicks item N
+#   tray_menu_close        closes the open menu with Escape
+#   tray_stop_music        chooses "停止音乐" in the menu and waits for silence
+
+TRAY_PANEL=
+# A trayer that is not ready after 15 s (seen once, on a loaded machine, with
+# nothing in its log) is stopped and started again, up to three times.
+tray_start() {
+    local attempt host
+    for attempt in 1 2 3; do
+        trayer --edge top --align left --widthtype pixel --width 200 --height 32 \
+            --transparent false >>"$scratch/trayer.log" 2>&1 &
+        host=$!
+        started+=("$host")
+        if wait_for 15 _tray_ready; then
+            TRAY_PANEL=$(_tray_panel)
+            return 0
+        fi
+        stop "$host"
+    done
+    fail "trayer did not start"
+}
+_tray_panel() { xdotool search --onlyvisible --classname '^panel$' 2>/dev/null | awk 'NR == 1'; }
+# The tray manager's own window (no class, off screen) holds the tray
+# selection; the panel is mapped after it.
+_tray_ready() {
+    [ -n "$(_tray_panel)" ] && has '"trayer": ()  10x10+-100+-100' xwininfo -root -tree
+}
+
+tray_icons_of() {
+    [ -n "$TRAY_PANEL" ] || return 0
+    local w tree
+    tree=$(xwininfo -tree -id "$TRAY_PANEL")
+    for w in $(windows_of "$1" --onlyvisible); do
+        grep -q "^ *$(hex "$w") " <<<"$tree" && echo "$w"
+    done
+    return 0
+}
+
+tray_icon_of() { tray_icons_of "$1" | awk 'NR == 1'; }
+
+icon=
+docked() {
+    icon=$(tray_icon_of "${1:-$pid}")
+    [ -n "$icon" ]
+}
+
+tray_click() {
+    local x y w h
+    read -r x y w h < <(client_rect "$icon")
+    click_at $((x + w / 2)) $((y + h / 2)) "$@"
+}
+
+# Under load the menu has been seen to open late: a right click that shows
+# no menu within 10 s is given again, up to three times.
+menu=
+tray_menu_open() {
+    local attempt
+    for attempt in 1 2 3; do
+        tray_click 3
+        if wait_for 10 _menu_shown; then
+            menu=$(popups_of "$pid" | awk 'NR == 1')
+            return
+        fi
+    done
+    fail "the tray menu did not open"
+}
+_menu_shown() { [ -n "$(popups_of "$pid")" ]; }
+_menu_closed() { ! _menu_shown; }
+
+tray_menu_click() {
+    local x y w h
+    read -r x y w h < <(client_rect "$menu")
+    click_at $((x + w / 2)) $((y + h * (2 * $1 - 1) / 6)) 1
+}
+
+tray_menu_choose() {
+    tray_menu_open
+    tray_menu_click "$1"
+}
+
+tray_menu_close() {
+    xdotool key Escape
+    wait_for 10 _menu_closed || fail "the tray menu did not close"
+}
+
+# "停止音乐" is enabled by the tick once it sees the tone playing; a click on
+# a disabled item leaves the menu open.
+tray_stop_music() {
+    local stopped='' attempt
+    for attempt in 1 2 3 4 5; do
+        tray_menu_choose 2
+        if wait_for 2 _menu_closed; then
+            stopped=yes
+            break
+        fi
+        tray_menu_close
+        sleep 0.5
+    done
+    [ -n "$stopped" ] || fail "\"停止音乐\" could not be chosen"
+    wait_for 10 silent velmora.monitor || fail "\"停止音乐\" did not silence the ring tone"
+}
