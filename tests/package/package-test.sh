@@ -20,24 +20,12 @@ set -euo pipefail
 
 mkdir -p "$1"
 out=$(cd "$1" && pwd)
-schedule=$(realpath "$2")
+schedule_tool=$(realpath "$2")
 deb=${3:+$(realpath "$3")}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 tree=$(cd "$here/../.." && pwd)
-source "$here/../tools/pulse.sh"
-source "$here/../tools/wait.sh"
-source "$here/../tools/started.sh"
-source "$here/../tools/desktop.sh"
-
-scratch=$(mktemp -d /tmp/velmora-package.XXXXXX)
-cleanup() {
-    stop_started
-    pulse_stop
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-source "$here/../tools/report.sh"
+source "$here/../tools/session.sh"
+session_begin package
 
 # --- The package ---------------------------------------------------------------
 
@@ -107,23 +95,13 @@ pass "appstreamcli validate accepts the installed metainfo and the tree it descr
 
 # --- The installed program on a virtual desktop ---------------------------------
 
-export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime
-export QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8
-unset XDG_DATA_HOME DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER
-mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-
-desktop_start "$scratch" || fail "the virtual display did not start"
-tray_start "$scratch" || fail "trayer did not start"
-pulse_start "$scratch/sound" || fail "pulseaudio did not start"
-export PULSE_RUNTIME_PATH=$PULSE_RUNTIME
-# GStreamer's plugin registry is built by its first user; building it here
-# keeps that out of the chime.
-gst-inspect-1.0 >/dev/null 2>&1 || true
-sox -n -r 22050 -c 1 "$scratch/tone.wav" synth 5 sine 440
+desktop_start
+tray_start
+sound_start 5
 
 data=$HOME/.local/share/velmora
 mkdir -p "$data"
-"$schedule" write "$data/bs.dat" 1 10 "安装包测试" "$scratch/tone.wav"
+"$schedule_tool" write "$data/bs.dat" 1 10 "安装包测试" "$tone"
 
 # As installed, the program's folder is not the user's to write. Root ignores
 # file modes, so the unpacked tree is bind-mounted read-only in a mount
@@ -135,31 +113,17 @@ ns=(unshare -m --propagation private)
     exec "$1/usr/bin/velmora"' sh "$root" >"$scratch/velmora.log" 2>&1 &
 pid=$!
 started+=("$pid")
-running() { kill -0 "$pid" 2>/dev/null && [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" != Z ]; }
-ended() { ! running; }
 stillRunning() { running || fail "the installed program ended: $(tail -n 5 "$scratch/velmora.log")"; }
 
-docked() { [ -n "$(tray_icon_of "$pid")" ]; }
 wait_for 20 docked || { stillRunning && fail "the installed program's tray icon did not dock"; }
 pass "the installed program's tray icon docks in trayer"
 
-chimeWindow() {
-    local w
-    for w in $(top_windows_of "$pid"); do
-        if [ "$(xdotool getwindowname "$w")" = "安装包测试" ]; then
-            echo "$w"
-            return
-        fi
-    done
-}
-chimeShown() { [ -n "$(chimeWindow)" ]; }
-wait_for 25 chimeShown || {
+wait_for 25 window_titled "安装包测试" || {
     stillRunning
     fail "the entry due in ~/.local/share/velmora/bs.dat did not fire: with its own folder" \
         "read-only, the installed program must keep its schedule in the user's data folder" \
         "(\$XDG_DATA_HOME/velmora/bs.dat), and this build does not"
 }
-form=$(chimeWindow)
 pass "the entry due in ~/.local/share/velmora/bs.dat fires: the window comes up with its title"
 wait_for 10 loud velmora.monitor || fail "the chime is not heard"
 pass "the chime is heard"
@@ -170,10 +134,10 @@ pass "the chime is heard"
 # title comes last, and "保  存" is clicked again while nothing is saved.
 title="窗口里加的"
 click_in "$form" 200 109
-xdotool type --delay 20 "$scratch/tone.wav"
+xdotool type --delay 20 "$tone"
 click_in "$form" 200 25
 xdotool type --delay 60 "$title"
-twoEntries() { [ "$("$schedule" list "$data/bs.dat" | wc -l)" -eq 2 ]; }
+twoEntries() { [ "$("$schedule_tool" list "$data/bs.dat" | wc -l)" -eq 2 ]; }
 for attempt in 1 2 3; do
     click_in "$form" 143 172
     wait_for 3 twoEntries && break
@@ -184,9 +148,9 @@ twoEntries || {
         "($(stat -c %s "$data/bs.dat") bytes there; windows shown:" \
         "$(for w in $(top_windows_of "$pid"); do xdotool getwindowname "$w"; done | paste -sd,))"
 }
-expected="安装包测试|$scratch/tone.wav
-$title|$scratch/tone.wav"
-entries=$("$schedule" list "$data/bs.dat")
+expected="安装包测试|$tone
+$title|$tone"
+entries=$("$schedule_tool" list "$data/bs.dat")
 [ "$entries" = "$expected" ] || fail "the schedule holds $entries"
 pass "the entry added through the window is saved beside the first in ~/.local/share/velmora/bs.dat"
 
@@ -198,10 +162,7 @@ for attempt in 1 2 3; do
     wait_for 5 ended && break
 done
 ended || fail "Alt+F4 did not end the installed program"
-status=0
-wait "$pid" || status=$?
-forget "$pid"
+ended_with "$pid" "the installed program"
 [ "$status" -eq 0 ] || fail "the installed program ended with status $status"
 pass "Alt+F4 ends the installed program"
-
-echo "$passed passed, 0 failed"
+all_passed
