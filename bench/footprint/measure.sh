@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Measures the program's footprint and the toolkit's floor (FloorApp: a
+# hidden widget, a tray icon and a one-second timer) on a virtual X display
+# with the tray host trayer, and writes the raw figures; table.sh turns them
+# into the table:
+#
+#   measure.sh BUILD_DIR [IDLE_SECONDS] >FIGURES
+#
+# For the floor and for the program with 0, 1 000 and 100 000 entries (all
+# due hours later, so that nothing chimes): the time from exec until the tray
+# icon is docked, for three starts; then, with all four running side by side,
+# resident, private (Private_Clean + Private_Dirty of smaps_rollup) and
+# anonymous memory and the thread count at least 20 s after the start, and
+# the counters of CPU time (utime + stime in clock ticks, and the run time of
+# schedstat in nanoseconds) and of context switches (voluntary and
+# nonvoluntary, all threads) before and after the following IDLE_SECONDS
+# (default 60). FIGURES holds a header line and a line a program, its fields
+# separated by tabs. Takes about two minutes; progress goes to stderr.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../tests/tools/session.sh"
+
+build=$(cd "$1" && pwd)
+idle=${2:-60}
+velmora=$build/velmora
+floor=$build/footprint/FloorApp
+schedule_tool=$build/tools/ScheduleTool
+settle=20
+starts=3
+
+session_begin footprint
+export PULSE_RUNTIME_PATH=$scratch/no-pulse
+# The programs run in an empty working folder, so that nothing in a busy
+# folder (such as /tmp) can wake them.
+mkdir -p "$scratch/cwd"
+cd "$scratch/cwd"
+
+display_start
+tray_start
+
+usNow() { echo "${EPOCHREALTIME/./}"; }
+# The icon's window has the program's file name for its class's instance
+# name (its caption is the application's name, "Velmora" for every copy).
+inTray() { has ": (\"$1\" " xwininfo -tree -id "$TRAY_PANEL"; }
+notInTray() { ! inTray "$1"; }
+
+# startDocked DIR NAME: starts DIR/NAME, waits until its icon is docked and
+# sets pid and dockUs (microseconds from exec until docked).
+startDocked() {
+    local dir=$1 name=$2 t0
+    wait_for 10 notInTray "$name" || fail "an icon of $name is still docked"
+    t0=$(usNow)
+    "$dir/$name" >>"$scratch/$name.log" 2>&1 &
+    pid=$!
+    started+=("$pid")
+    until inTray "$name"; do
+        running || fail "$name ended at start; see $scratch/$name.log"
+        [ $(($(usNow) - t0)) -lt 20000000 ] || fail "$name did not dock"
+    done
+    dockUs=$(($(usNow) - t0))
+}
+
+# Sums over all threads of a process.
+threadSum() {
+    cat /proc/"$1"/task/*/status 2>/dev/null | awk -v f="$2:" '$1 == f {s += $2} END {print s + 0}'
+}
+runNs() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}'; }
+cpuTicks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+rollup() { awk -v f="$2:" '$1 == f {print $2}' "/proc/$1/smaps_rollup"; }
+counters() {
+    echo "$(cpuTicks "$1") $(runNs "$1") $(threadSum "$1" voluntary_ctxt_switches)" \
+        "$(threadSum "$1" nonvoluntary_ctxt_switches)"
+}
+
+labels=()
+pids=()
+docks=()
+lastStart=0
+
+# start LABEL DIR NAME: three starts, their docking times kept; the third
+# start stays running for the idle measurement.
+start() {
+    local label=$1 dir=$2 name=$3 i times=()
+    for ((i = 1; i <= starts; i++)); do
+        startDocked "$dir" "$name"
+        times+=("$dockUs")
+        [ "$i" -lt "$starts" ] && stop "$pid"
+    done
+    lastStart=$(usNow)
+    labels+=("$label")
+    pids+=("$pid")
+    docks+=("${times[*]}")
+    echo "started: $label" >&2
+}
+
+floorDir=$scratch/floor
+mkdir -p "$floorDir"
+cp "$floor" "$floorDir/FloorApp"
+start "floor (FloorApp)" "$floorDir" FloorApp
+
+for n in 0 1000 100000; do
+    dir=$scratch/velmora-$n
+    mkdir -p "$dir"
+    # Each copy has a name of its own, and so has its icon's window.
+    cp "$velmora" "$dir/velmora-$n"
+    if [ "$n" -gt 0 ]; then
+        "$schedule_tool" write "$dir/bs.dat" "$n" 7200 "提醒事项" "/usr/share/sounds/chime.wav"
+    fi
+    start "velmora, $n entries" "$dir" "velmora-$n"
+done
+
+# All of them idle side by side from here on, so that the libraries they
+# share count alike for each, and any load on the machine hits all of them.
+wait_s=$(((settle * 1000000 - ($(usNow) - lastStart)) / 1000000))
+[ "$wait_s" -gt 0 ] && sleep "$wait_s"
+memory=() before=()
+for i in "${!pids[@]}"; do
+    p=${pids[i]}
+    memory+=("$(rollup "$p" Rss) $(($(rollup "$p" Private_Clean) + $(rollup "$p" Private_Dirty)))\
+ $(rollup "$p" Anonymous) $(ls "/proc/$p/task" | wc -l)")
+    before+=("$(counters "$p")")
+done
+echo "idle for $idle s" >&2
+sleep "$idle"
+
+row() {
+    local IFS=$'\t'
+    echo "$*"
+}
+row program "docked us" "RSS KiB" "private KiB" "anon KiB" threads "idle s" "ticks/s" \
+    "ticks" "ticks after" "sched ns" "sched ns after" "voluntary" "voluntary after" \
+    "nonvoluntary" "nonvoluntary after"
+for i in "${!pids[@]}"; do
+    read -r rss priv anon threads <<<"${memory[i]}"
+    read -r t0 n0 v0 i0 <<<"${before[i]}"
+    read -r t1 n1 v1 i1 < <(counters "${pids[i]}")
+    row "${labels[i]}" "${docks[i]}" "$rss" "$priv" "$anon" "$threads" "$idle" \
+        "$(getconf CLK_TCK)" "$t0" "$t1" "$n0" "$n1" "$v0" "$v1" "$i0" "$i1"
+done
