@@ -1,10 +1,8 @@
 #pragma once
 
-#include <functional>
-#include <string>
+#include "core/EnvironmentLookup.h"
 
-// Reads one variable of the environment: its value, or null when it is unset.
-using EnvironmentLookup = std::function<const char*(const char*)>;
+#include <string>
 
 // The folder that holds bs.dat, with its trailing "/".
 //
