@@ -5,6 +5,7 @@
 #include "engine/GstMediaPlayer.h"
 #include "ui/ToolkitSetup.h"
 #include "ui/Unit1.h"
+#include "ui/WaylandSession.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -102,7 +103,9 @@ int main(int argc, char* argv[]) {
             "the program holding this schedule does not answer; starting anyway");
     }
 
+    preferXWayland();
     const std::unique_ptr<QApplication> app = startToolkit(argc > 0 ? argv[0] : nullptr);
+    tellOfNativeWayland();
     setUpToolkit();
     app->setQuitOnLastWindowClosed(false);
 
