@@ -32,6 +32,9 @@ VELMORA_TEST_PACKAGES=(
     python3-pyatspi at-spi2-core dbus-x11
     # a StatusNotifierItem tray host
     haskell-gtk-sni-tray-utils
+    # Wayland sessions with XWayland (Weston's and GNOME's compositors) and
+    # the toolkit's Wayland plugin, which the package itself does not need
+    weston xwayland qt6-wayland mutter
     # building and checking the Debian package
     debhelper dpkg-dev lintian appstream desktop-file-utils
 )

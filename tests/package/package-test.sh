@@ -77,7 +77,10 @@ for dep in libqt6widgets6 libgstreamer1.0-0 libqt6svg6 gstreamer1.0-plugins-base
     [[ ", $depends," == *", $dep "* || ", $depends," == *", $dep,"* ]] ||
         fail "the package does not depend on $dep: $depends"
 done
-pass "the package depends on the libraries it links, the SVG plug-in and the GStreamer plug-ins"
+[[ "$(dpkg-deb -f "$deb" Depends Recommends)" != *qt6-wayland* ]] ||
+    fail "the package asks for qt6-wayland: $(dpkg-deb -f "$deb" Depends Recommends)"
+pass "the package depends on the libraries it links, the SVG plug-in and the GStreamer plug-ins," \
+    "not on Qt's Wayland plugin"
 
 root=$scratch/root
 dpkg -x "$deb" "$root"

@@ -7,7 +7,7 @@
 #   started.sh   the processes to stop           desktop.sh  X display, windows
 #   tray.sh      the tray host trayer            sni.sh      a StatusNotifierItem host
 #   sound.sh     a private sound server          program.sh  the program's runs
-#   atspi.sh     the accessibility bus
+#   atspi.sh     the accessibility bus           wayland.sh  Wayland compositors
 #
 #   session_begin [--bus] NAME [ARG...]
 #       A scratch folder /tmp/velmora-NAME.XXXXXX in $scratch; at exit the
@@ -30,7 +30,8 @@
 #       (the display alone) or openbox (the display with the window
 #       manager), trayer or sni (a tray host), atspi (the accessibility bus),
 #       gstreamer (its plugin registry built ahead), "sound SECONDS" (the
-#       sound server and a ring tone $tone of SECONDS)
+#       sound server and a ring tone $tone of SECONDS); or, for a Wayland
+#       session, weston, or xvfb and mutter
 
 tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$tools/wait.sh"
@@ -43,6 +44,7 @@ source "$tools/pulse.sh"
 source "$tools/sound.sh"
 source "$tools/atspi.sh"
 source "$tools/program.sh"
+source "$tools/wayland.sh"
 
 session_begin() {
     if [ "$1" = --bus ]; then
@@ -59,7 +61,7 @@ session_begin() {
     trap session_end EXIT
     export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime
     export QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8
-    unset WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER XDG_DATA_HOME
+    unset WAYLAND_DISPLAY XDG_SESSION_TYPE XAUTHORITY SESSION_MANAGER XDG_DATA_HOME
     mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
 
@@ -96,6 +98,8 @@ setting() {
         trayer) tray_start ;;
         sni) sni_host_start ;;
         atspi) atspi_start ;;
+        weston) weston_start ;;
+        mutter) mutter_start ;;
         gstreamer) gstreamer_ready ;;
         sound)
             sound_start "$2"
