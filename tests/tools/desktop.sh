@@ -21,44 +21,25 @@
 #   (mapped, not minimised), is_active WINDOW
 #   active_window          the window that has the focus
 
-# A display that does not answer within 15 s is stopped and started again,
-# up to three times. It does not reset when its last client leaves, so that
-# this first look at it cannot leave it resetting for the next client.
 display_start() {
-    local attempt server
-    for attempt in 1 2 3; do
-        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$scratch/display" \
-            >>"$scratch/xvfb.log" 2>&1 &
-        server=$!
-        started+=("$server")
-        if wait_for 15 grep -q '^[0-9]' "$scratch/display"; then
-            DISPLAY=:$(head -n 1 "$scratch/display")
-            export DISPLAY
-            wait_for 15 has 'name of display' xdpyinfo && return 0
-        fi
-        stop "$server"
-    done
-    fail "Xvfb did not start"
+    start_until_ready "$scratch/xvfb.log" 15 _display_answers _xvfb || fail "Xvfb did not start"
+}
+# The display does not reset when its last client leaves, so that the first
+# look at it cannot leave it resetting for the next client.
+_xvfb() { exec Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$scratch/display"; }
+_display_answers() {
+    grep -q '^[0-9]' "$scratch/display" || return 1
+    DISPLAY=:$(head -n 1 "$scratch/display")
+    export DISPLAY
+    has 'name of display' xdpyinfo
 }
 
-# Now and then, under load, openbox has ended at its start, unable to open
-# the display that had just answered; it is started again, up to three times.
 desktop_start() {
-    local attempt wm
     display_start
-    for attempt in 1 2 3; do
-        openbox --sm-disable >>"$scratch/openbox.log" 2>&1 &
-        wm=$!
-        started+=("$wm")
-        wait_for 15 _wm_or_end "$wm" || break
-        _wm_running && return 0
-        wait "$wm" 2>/dev/null || true
-        forget "$wm"
-    done
-    fail "the virtual display or openbox did not start"
+    start_until_ready "$scratch/openbox.log" 15 _wm_running openbox --sm-disable ||
+        fail "the virtual display or openbox did not start"
 }
 _wm_running() { has 'window id' xprop -root _NET_SUPPORTING_WM_CHECK; }
-_wm_or_end() { _wm_running || ended "$1"; }
 
 unused_display() {
     local n

@@ -11,7 +11,6 @@
 #                              SECONDS from now and ringing RING, and launches
 #                              $app/velmora; where a tray host runs, waits until
 #                              the icon is there
-#   running [PID], ended [PID] whether PID (by default $pid) runs or has ended
 #   ended_with PID WHAT        waits up to 15 s for PID, the start WHAT, to end
 #                              by itself; its exit status in $status
 #   expect_exit WHAT           $pid ends with status 0 within 15 s after WHAT
@@ -56,12 +55,6 @@ start_program() {
         wait_for 20 sni_registered || fail "the icon did not register with the watcher"
     fi
 }
-
-running() {
-    local p=${1:-$pid}
-    [ -e "/proc/$p" ] && [ "$(awk '{print $3}' "/proc/$p/stat" 2>/dev/null)" != Z ]
-}
-ended() { ! running "$@"; }
 
 status=
 ended_with() {

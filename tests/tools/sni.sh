@@ -26,24 +26,15 @@ _sni_bar_shown() {
 }
 
 # The host now and then ends at its own start, its first call to the watcher
-# it has just put on the bus answered "UnknownObject"; a host that has ended
-# that way is started again, up to three times. Its toolkit would start the
-# accessibility bus on first use; nothing here needs it.
+# it has just put on the bus answered "UnknownObject". Its toolkit would start
+# the accessibility bus on first use; nothing here needs it.
 sni_host_start() {
-    local attempt host
-    for attempt in 1 2 3; do
-        NO_AT_BRIDGE=1 gtk-sni-tray-standalone --top --size 48 --watcher >>"$scratch/host.log" 2>&1 &
-        host=$!
-        started+=("$host")
-        wait_for 20 _watcher_or_end "$host" || break
-        on_bus org.kde.StatusNotifierWatcher && break
-        wait "$host" 2>/dev/null || true
-        forget "$host"
-    done
-    on_bus org.kde.StatusNotifierWatcher || fail "the tray host's watcher did not start"
+    start_until_ready "$scratch/host.log" 20 _watcher_on_bus \
+        env NO_AT_BRIDGE=1 gtk-sni-tray-standalone --top --size 48 --watcher ||
+        fail "the tray host's watcher did not start"
     wait_for 20 _sni_bar_shown || fail "the tray host's bar did not show"
 }
-_watcher_or_end() { on_bus org.kde.StatusNotifierWatcher || ended "$1"; }
+_watcher_on_bus() { on_bus org.kde.StatusNotifierWatcher; }
 
 sni_item() { /usr/bin/python3 "$tools/sni-item.py" "$@"; }
 sni_registered() { item=$(sni_item item "$pid" 2>/dev/null); }

@@ -14,22 +14,10 @@
 #   tray_stop_music        chooses "停止音乐" in the menu and waits for silence
 
 TRAY_PANEL=
-# A trayer that is not ready after 15 s (seen once, on a loaded machine, with
-# nothing in its log) is stopped and started again, up to three times.
 tray_start() {
-    local attempt host
-    for attempt in 1 2 3; do
-        trayer --edge top --align left --widthtype pixel --width 200 --height 32 \
-            --transparent false >>"$scratch/trayer.log" 2>&1 &
-        host=$!
-        started+=("$host")
-        if wait_for 15 _tray_ready; then
-            TRAY_PANEL=$(_tray_panel)
-            return 0
-        fi
-        stop "$host"
-    done
-    fail "trayer did not start"
+    start_until_ready "$scratch/trayer.log" 15 _tray_ready trayer --edge top --align left \
+        --widthtype pixel --width 200 --height 32 --transparent false || fail "trayer did not start"
+    TRAY_PANEL=$(_tray_panel)
 }
 _tray_panel() { xdotool search --onlyvisible --classname '^panel$' 2>/dev/null | awk 'NR == 1'; }
 # The tray manager's own window (no class, off screen) holds the tray

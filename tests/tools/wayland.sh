@@ -10,21 +10,19 @@
 #                          manager; sets XAUTHORITY for its XWayland too
 
 weston_start() {
-    weston --backend=headless-backend.so --use-pixman --xwayland --idle-time=0 \
-        --socket=velmora-wayland --log="$scratch/weston.log" >"$scratch/weston.out" 2>&1 &
-    started+=($!)
-    wait_for 15 _wayland_socket velmora-wayland && wait_for 15 _named _weston_x_display ||
+    start_until_ready "$scratch/weston.out" 15 _weston_ready weston --backend=headless-backend.so \
+        --use-pixman --xwayland --idle-time=0 --socket=velmora-wayland --log="$scratch/weston.log" ||
         fail "weston with XWayland did not start"
     _wayland_session velmora-wayland "$(_weston_x_display)"
 }
 # Weston listens for X clients at once and starts XWayland for the first.
 _weston_x_display() { sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$scratch/weston.log"; }
+_weston_ready() { _wayland_socket velmora-wayland && [ -n "$(_weston_x_display)" ]; }
 
 mutter_start() {
-    mutter --nested --wayland --wayland-display=velmora-wayland >"$scratch/mutter.log" 2>&1 &
-    started+=($!)
-    wait_for 20 _wayland_socket velmora-wayland && wait_for 20 _named _mutter_x_display &&
-        wait_for 20 _named _mutter_x_auth || fail "mutter with XWayland did not start"
+    start_until_ready "$scratch/mutter.log" 20 _mutter_ready \
+        mutter --nested --wayland --wayland-display=velmora-wayland ||
+        fail "mutter with XWayland did not start"
     XAUTHORITY=$(_mutter_x_auth)
     export XAUTHORITY
     _wayland_session velmora-wayland "$(_mutter_x_display)"
@@ -35,9 +33,11 @@ _mutter_x_display() { sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "
 # The X server it starts takes only the clients that hold the cookie it keeps.
 _mutter_x_auth() { find "$XDG_RUNTIME_DIR" -maxdepth 1 -name '.mutter-Xwaylandauth.*' -print -quit; }
 
+_mutter_ready() {
+    _wayland_socket velmora-wayland && [ -n "$(_mutter_x_display)" ] && [ -n "$(_mutter_x_auth)" ]
+}
+
 _wayland_socket() { [ -S "$XDG_RUNTIME_DIR/$1" ]; }
-# _named COMMAND: whether COMMAND prints something.
-_named() { [ -n "$("$@")" ]; }
 _wayland_session() {
     export WAYLAND_DISPLAY=$1 DISPLAY=$2 XDG_SESSION_TYPE=wayland
 }
