@@ -1,6 +1,6 @@
 #include "engine/EMCIDeviceError.h"
 #include "engine/GstMediaPlayer.h"
-#include "tests/engine/SoundFixtures.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <benchmark/benchmark.h>
 #include <gst/gst.h>

@@ -1,8 +1,8 @@
 #include "engine/GstMediaPlayer.h"
 #include "engine/EMCIDeviceError.h"
-#include "tests/engine/OpenFiles.h"
-#include "tests/engine/RawSound.h"
-#include "tests/engine/SoundFixtures.h"
+#include "tests/support/OpenFiles.h"
+#include "tests/support/RawSound.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gst/gst.h>
 #include <gtest/gtest.h>

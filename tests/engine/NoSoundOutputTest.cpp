@@ -1,7 +1,7 @@
 #include "engine/EMCIDeviceError.h"
 #include "engine/GstMediaPlayer.h"
-#include "tests/engine/OpenFiles.h"
-#include "tests/engine/SoundFixtures.h"
+#include "tests/support/OpenFiles.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

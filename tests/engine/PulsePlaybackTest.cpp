@@ -1,7 +1,7 @@
 #include "engine/GstMediaPlayer.h"
-#include "tests/engine/ChildProcess.h"
-#include "tests/engine/RawSound.h"
-#include "tests/engine/SoundFixtures.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/RawSound.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/engine/OpenFiles.h"
+#include "tests/support/OpenFiles.h"
 
 #include <iterator>
 

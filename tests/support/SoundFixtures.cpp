@@ -1,6 +1,6 @@
-#include "tests/engine/SoundFixtures.h"
+#include "tests/support/SoundFixtures.h"
 
-#include "tests/engine/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include <cstdlib>
 #include <fstream>
