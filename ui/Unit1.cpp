@@ -1,7 +1,7 @@
 #include "ui/Unit1.h"
 
 #include "core/SystemClock.h"
-#include "engine/GstMediaPlayer.h"
+#include "engine/ProcessMediaPlayer.h"
 #include "ui/AnsiQt.h"
 #include "ui/ExceptionDisplay.h"
 
@@ -46,7 +46,7 @@ QAction* item(QMenu* menu, const char* caption) {
 } // namespace
 
 TForm1::TForm1(std::string dataDir, std::unique_ptr<MediaPlayer> player, const Clock* clock)
-    : MediaPlayer1(player ? std::move(player) : std::make_unique<GstMediaPlayer>()),
+    : MediaPlayer1(player ? std::move(player) : std::make_unique<ProcessMediaPlayer>()),
       clock_(clock ? *clock : systemClock), file_(dataDir + "bs.dat"),
       model_(itms, ImageList1, clock_), tick_(itms, lastpos, *MediaPlayer1, clock_, *this) {
     buildDesign();

@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <sys/types.h>
 
-// What this process holds open, read from /proc/self/fd.
+// What a process holds open, read from /proc/PID/fd: this process's by
+// default, or a child's.
 
 // Whether the process holds the file open.
-bool isOpen(const std::filesystem::path& file);
+bool isOpen(const std::filesystem::path& file, pid_t pid = 0);
 
 // How many descriptors the process holds.
-std::size_t openDescriptorCount();
+std::size_t openDescriptorCount(pid_t pid = 0);
