@@ -127,9 +127,12 @@ INSTANTIATE_TEST_SUITE_P(CloseOrInputEnd, EndTest, ::testing::Bool(),
                              return told.param ? "Close" : "EndOfInput";
                          });
 
+// Its output ends before its input does: it has not waited for a request.
 TEST(VelmoraPlayerTest, EndsAtOnceForAParentThatIsNotItsOwn) {
     PlayerProcess child(args(std::to_string(getpid() + 1)));
-    EXPECT_FALSE(child.receive(in(2s)));
+    const auto start = Clock::now();
+    EXPECT_FALSE(child.receive(in(5s)));
+    EXPECT_LT(Clock::now() - start, 2s) << "it waited for the program's requests";
     EXPECT_TRUE(exitedWith(exitOf(child), 0));
 }
 
