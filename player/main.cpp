@@ -18,7 +18,8 @@ int main(int argc, char* argv[]) {
     pid_t parent = 0;
     const char* end = argc > 1 ? argv[1] + std::strlen(argv[1]) : nullptr;
     if (argc < 2 || argc > 3 || std::from_chars(argv[1], end, parent).ptr != end || parent <= 1) {
-        std::fputs("usage: velmora-player PARENT [AUDIO_SINK]\n", stderr);
+        std::fprintf(stderr, "usage: %s PARENT [AUDIO_SINK]\n",
+                     argc > 0 ? argv[0] : "velmora-player");
         return 2;
     }
     // The sound never outlives the program: the kernel ends this process as
