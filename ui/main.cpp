@@ -2,7 +2,7 @@
 #include "core/ScheduleLocation.h"
 #include "core/SingleInstance.h"
 #include "core/SystemClock.h"
-#include "engine/GstMediaPlayer.h"
+#include "engine/ProcessMediaPlayer.h"
 #include "ui/ToolkitSetup.h"
 #include "ui/Unit1.h"
 #include "ui/WaylandSession.h"
@@ -112,7 +112,7 @@ int main(int argc, char* argv[]) {
     // The program's parts: the clock, the ring-tone player and the window
     // over the schedule's folder.
     const SystemClock clock;
-    TForm1 Form1(dataDir, std::make_unique<GstMediaPlayer>(), clock);
+    TForm1 Form1(dataDir, std::make_unique<ProcessMediaPlayer>(), clock);
     if (Form1.wasClosed()) {
         return 0;
     }

@@ -1,9 +1,8 @@
 #include "engine/EMCIDeviceError.h"
-#include "engine/GstMediaPlayer.h"
-#include "tests/engine/SoundFixtures.h"
+#include "engine/ProcessMediaPlayer.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <benchmark/benchmark.h>
-#include <gst/gst.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,6 +11,11 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+
+// The program's ring-tone player, each sound in a player process of its own:
+// how long an Open takes with the process's start, how long the tick's
+// Position question takes, and what the program's own memory keeps of a
+// chime.
 
 namespace {
 
@@ -33,12 +37,16 @@ AnsiString toneName(const std::string& ext) {
     return ansi::fromUtf8((sounds().dir() / ("tone." + ext)).string());
 }
 
-// The memory that only this process holds: Private_Clean + Private_Dirty, in MB.
-double privateMegabytes() {
+// The memory that only this process holds, Private_Clean + Private_Dirty,
+// and its proportional share of what it shares (PSS), in MB.
+double megabytes(const char* field) {
     std::ifstream in("/proc/self/smaps_rollup");
     double kilobytes = 0;
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0) {
+        const bool wanted =
+            field ? line.rfind(field, 0) == 0
+                  : line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0;
+        if (wanted) {
             kilobytes += std::stod(line.substr(line.find(':') + 1));
         }
     }
@@ -49,25 +57,18 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The process's first chime in each format, in this order: the mp3 first, as
-// the first chime of a program that has not loaded GStreamer yet. GStreamer
-// is started on its own first, so that each first Open shows what its format
-// adds (its plug-ins). Memory is read before GStreamer starts, after each
-// format has played half a second and been closed, and after the free heap
-// has been given back with malloc_trim.
+// The process's first chime in each format, in this order: the mp3 first,
+// as the first chime of a program that has run none yet, its player
+// process's start included. Memory is read before, and after each format
+// has played half a second and been closed.
 void BM_FirstChimes(benchmark::State& state) {
     sounds();
     malloc_trim(0);
-    const double before = privateMegabytes();
+    const double before = megabytes(nullptr);
     state.counters["private_MB_before"] = before;
+    state.counters["pss_MB_before"] = megabytes("Pss:");
     for (auto _ : state) {
-        const auto init = Clock::now();
-        if (!gst_init_check(nullptr, nullptr, nullptr)) {
-            state.SkipWithError("GStreamer does not start");
-            return;
-        }
-        state.counters["gst_init_ms"] = millisecondsSince(init);
-        GstMediaPlayer player("fakesink sync=true");
+        ProcessMediaPlayer player(VELMORA_PLAYER, "fakesink sync=true");
         for (const std::string ext : {"mp3", "wav", "wma"}) {
             player.FileName = toneName(ext);
             const auto start = Clock::now();
@@ -76,23 +77,21 @@ void BM_FirstChimes(benchmark::State& state) {
             player.Play();
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             player.Close();
-            const double closed = privateMegabytes();
-            malloc_trim(0);
-            const double trimmed = privateMegabytes();
-            state.counters["private_MB_after_" + ext] = closed;
-            state.counters["private_MB_trimmed_" + ext] = trimmed;
-            state.counters["ratio_trimmed_" + ext] = trimmed / before;
+            const double after = megabytes(nullptr);
+            state.counters["private_MB_after_" + ext] = after;
+            state.counters["pss_MB_after_" + ext] = megabytes("Pss:");
+            state.counters["ratio_" + ext] = after / before;
         }
     }
 }
 BENCHMARK(BM_FirstChimes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Later Opens of a three-second file, GStreamer and its decoders loaded:
+// Later Opens of a three-second file, each with its player process's start:
 // into a fake output, and through the desktop's automatic output, which
 // needs a sound server (run with PULSE_RUNTIME_PATH naming a server's
 // runtime folder, as tests/tools/pulse.sh starts one).
 void BM_Open(benchmark::State& state, const char* ext, const char* sink) {
-    GstMediaPlayer player(sink);
+    ProcessMediaPlayer player(VELMORA_PLAYER, sink);
     player.FileName = toneName(ext);
     for (auto _ : state) {
         player.Close();
@@ -122,14 +121,32 @@ BENCHMARK_CAPTURE(BM_Open, mp3_automatic_output, "mp3", "")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// An Open refused before GStreamer is asked: a FIFO named as the ring file.
+// The tick's question while an mp3 plays: one request to the player process
+// and its answer. A sound that has ended is opened and played again.
+void BM_Position(benchmark::State& state) {
+    ProcessMediaPlayer player(VELMORA_PLAYER, "fakesink sync=true");
+    player.FileName = toneName("mp3");
+    for (auto _ : state) {
+        if (player.childPid() < 0) {
+            state.PauseTiming();
+            player.Open();
+            player.Play();
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(player.Position());
+    }
+}
+BENCHMARK(BM_Position)->Unit(benchmark::kMicrosecond);
+
+// An Open refused by the player process before GStreamer is asked: a FIFO
+// named as the ring file.
 void BM_OpenRefusesAFifo(benchmark::State& state) {
     const std::filesystem::path fifo = sounds().dir() / "管道.wav";
     if (mkfifo(fifo.c_str(), 0644) != 0) {
         state.SkipWithError("cannot make a FIFO");
         return;
     }
-    GstMediaPlayer player("fakesink sync=true");
+    ProcessMediaPlayer player(VELMORA_PLAYER, "fakesink sync=true");
     player.FileName = ansi::fromUtf8(fifo.string());
     for (auto _ : state) {
         try {
@@ -141,6 +158,6 @@ void BM_OpenRefusesAFifo(benchmark::State& state) {
     }
     std::filesystem::remove(fifo);
 }
-BENCHMARK(BM_OpenRefusesAFifo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenRefusesAFifo)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -102,6 +102,7 @@ for n in 0 1000 100000; do
     mkdir -p "$dir"
     # Each copy has a name of its own, and so has its icon's window.
     cp "$velmora" "$dir/velmora-$n"
+    cp "$(dirname "$velmora")/velmora-player" "$dir/velmora-player"
     if [ "$n" -gt 0 ]; then
         "$schedule_tool" write "$dir/bs.dat" "$n" 7200 "提醒事项" "/usr/share/sounds/chime.wav"
     fi

@@ -6,7 +6,7 @@
 // the whole process.
 #include "bench/ui/BenchSchedule.h"
 #include "core/SystemClock.h"
-#include "engine/GstMediaPlayer.h"
+#include "engine/ProcessMediaPlayer.h"
 #include "tests/support/RunUntilIdle.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WriteSchedule.h"
@@ -24,7 +24,7 @@ void startup(benchmark::State& state, bool shown) {
     writeSchedule(dir.file("bs.dat"), benchSchedule(count, now), dateOf(now));
     for (auto _ : state) {
         auto form = std::make_unique<TForm1>(dir.path().string() + "/",
-                                             std::make_unique<GstMediaPlayer>(), clock);
+                                             std::make_unique<ProcessMediaPlayer>(), clock);
         if (shown) {
             form->Show();
         }

@@ -49,7 +49,7 @@ wait_for 20 window_shown || fail "a system install did not start"
 add_entry "$form" system /tmp/system.wav
 saved() { [ "$(stat -c %s "$user/data/velmora/bs.dat" 2>/dev/null)" = 328 ]; }
 wait_for 10 saved || fail "a system install did not save into the data folder"
-[ "$(ls "$system")" = velmora ] || fail "a system install wrote beside the program: $(ls "$system")"
+[ "$(ls "$system")" = "$(printf 'velmora\nvelmora-player')" ] || fail "a system install wrote beside the program: $(ls "$system")"
 box_shown "$form" && fail "the save into the data folder showed a box"
 stop "$pid"
 pass "a system install saves into the user's data folder"

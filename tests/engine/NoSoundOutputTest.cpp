@@ -1,7 +1,7 @@
 #include "engine/EMCIDeviceError.h"
-#include "engine/GstMediaPlayer.h"
-#include "tests/engine/OpenFiles.h"
-#include "tests/engine/SoundFixtures.h"
+#include "engine/ProcessMediaPlayer.h"
+#include "tests/support/OpenFiles.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -37,25 +37,21 @@ protected:
 };
 
 // No sound server and no device: the automatic output would play into a fake
-// sink that nobody hears, so Open says so; an output given explicitly is used
-// as given.
+// sink that nobody hears, so the player process says so; an output given
+// explicitly is used as given.
 TEST_P(NoSoundOutputTest, OpenNeedsARealDeviceOnlyForTheAutomaticOutput) {
     const OutputCase& c = GetParam();
     const SoundFixtures sounds;
     const fs::path tone = sounds.tone("tone.wav", 1.0);
-    GstMediaPlayer warmUp("fakesink");
-    warmUp.FileName = ansi::fromUtf8(tone.string());
-    warmUp.Open();
-    warmUp.Close();
     const std::size_t descriptors = openDescriptorCount();
 
-    GstMediaPlayer player(c.audioSink);
+    ProcessMediaPlayer player(VELMORA_PLAYER, c.audioSink);
     player.FileName = ansi::fromUtf8(tone.string());
     // Each Open looks afresh: a second one fails or succeeds as the first.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (c.opens) {
             player.Open();
-            EXPECT_TRUE(isOpen(tone));
+            EXPECT_TRUE(isOpen(tone, player.childPid()));
             continue;
         }
         try {
@@ -68,14 +64,17 @@ TEST_P(NoSoundOutputTest, OpenNeedsARealDeviceOnlyForTheAutomaticOutput) {
             EXPECT_GT(message.size(), noOutput.size());
             EXPECT_NE(message, noOutput + "没有可用的声音输出") << "the device's reason is lost";
         }
+        EXPECT_EQ(player.childPid(), -1);
         EXPECT_EQ(player.Position(), 0);
         player.Play();
         EXPECT_EQ(player.Position(), 0);
-        EXPECT_FALSE(isOpen(tone));
         EXPECT_EQ(openDescriptorCount(), descriptors);
     }
+    const pid_t child = player.childPid();
     player.Close();
-    EXPECT_FALSE(isOpen(tone));
+    EXPECT_EQ(player.childPid(), -1);
+    EXPECT_TRUE(child < 0 || !std::filesystem::exists("/proc/" + std::to_string(child)));
+    EXPECT_EQ(openDescriptorCount(), descriptors);
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, NoSoundOutputTest,

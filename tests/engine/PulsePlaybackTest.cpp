@@ -1,7 +1,7 @@
-#include "engine/GstMediaPlayer.h"
-#include "tests/engine/ChildProcess.h"
-#include "tests/engine/RawSound.h"
-#include "tests/engine/SoundFixtures.h"
+#include "engine/ProcessMediaPlayer.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/RawSound.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +29,9 @@ bool waitUntilRecording(const fs::path& dir) {
     return false;
 }
 
-// Plays a tone through the desktop's automatic output while a private
-// PulseAudio server (tests/tools/pulse.sh) records its null sink "velmora".
+// Plays a tone through the desktop's automatic output, from the player
+// process as the program does, while a private PulseAudio server
+// (tests/tools/pulse.sh) records its null sink "velmora".
 TEST(PulsePlaybackTest, PlaysThroughTheDefaultSink) {
     const char* runtime = std::getenv("VELMORA_TEST_PULSE_RUNTIME");
     if (!runtime || !*runtime) {
@@ -54,7 +55,7 @@ TEST(PulsePlaybackTest, PlaysThroughTheDefaultSink) {
     ASSERT_EQ(ChildProcess({"pactl", "suspend-sink", "velmora", "1"}).wait(), 0);
     ASSERT_EQ(ChildProcess({"pactl", "suspend-sink", "velmora", "0"}).wait(), 0);
 
-    GstMediaPlayer player;
+    ProcessMediaPlayer player(VELMORA_PLAYER);
     player.FileName = ansi::fromUtf8(tone.string());
     player.Open();
     player.Play();

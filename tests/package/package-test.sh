@@ -63,13 +63,14 @@ sed 's/^/  lintian: /' "$out/lintian.txt"
 pass "lintian: no errors, $(grep -c '^W: ' "$out/lintian.txt" || true) warnings"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for path in ./usr/bin/velmora ./usr/share/icons/hicolor/scalable/apps/velmora.svg \
-    ./usr/share/applications/velmora.desktop \
+for path in ./usr/bin/velmora ./usr/libexec/velmora/velmora-player \
+    ./usr/share/icons/hicolor/scalable/apps/velmora.svg ./usr/share/applications/velmora.desktop \
     ./usr/share/metainfo/example.velmora.Velmora.metainfo.xml \
     ./usr/share/man/man1/velmora.1.gz ./usr/share/doc/velmora/copyright; do
     grep -qxF "$path" <<<"$contents" || fail "the package does not install ${path#.}"
 done
-pass "the package installs the program, its icon, desktop entry, metainfo, manual page and copyright"
+pass "the package installs the program, its player process, its icon, desktop entry, metainfo," \
+    "manual page and copyright"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for dep in libqt6widgets6 libgstreamer1.0-0 libqt6svg6 gstreamer1.0-plugins-base \

@@ -1,9 +1,9 @@
 # Sourced through session.sh: the program under test, run from copies of
-# $velmora in scratch folders (each keeps the bs.dat beside it), its
-# schedules written and read by $schedule_tool.
+# $velmora and its player process in scratch folders (each keeps the bs.dat
+# beside it), its schedules written and read by $schedule_tool.
 #
 #   program_copy NAME          a folder $scratch/NAME holding a copy of the
-#                              program; prints the folder
+#                              program and its player; prints the folder
 #   launch NAME DIR [ARG...]   starts DIR/velmora in the background, its output
 #                              in $scratch/NAME.log; its PID in $pid
 #   start_program SECONDS TITLE RING
@@ -27,13 +27,14 @@
 #                              DIR/bs.dat of COUNT entries due SECONDS from now,
 #                              and a copy of it to compare with
 #   expect_schedule_kept DIR...
-#                              each DIR holds the program and the bs.dat that
-#                              `schedule` wrote, unchanged
+#                              each DIR holds the program, its player and the
+#                              bs.dat that `schedule` wrote, unchanged
 
 program_copy() {
     local dir=$scratch/$1
     mkdir -p "$dir"
     cp "$velmora" "$dir/velmora"
+    cp "$(dirname "$velmora")/velmora-player" "$dir/velmora-player"
     echo "$dir"
 }
 
@@ -115,7 +116,7 @@ expect_schedule_kept() {
     local dir
     for dir in "$@"; do
         cmp -s "$dir/bs.dat" "$scratch/$(basename "$dir").before" || fail "$dir/bs.dat changed"
-        [ "$(ls "$dir")" = "$(printf 'bs.dat\nvelmora')" ] || fail "$dir holds $(ls "$dir")"
+        [ "$(ls "$dir")" = "$(printf 'bs.dat\nvelmora\nvelmora-player')" ] || fail "$dir holds $(ls "$dir")"
     done
     pass "bs.dat is unchanged"
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/TempDir.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -8,12 +10,7 @@
 // at the end: tones encoded by ffmpeg, and files of given bytes.
 class SoundFixtures {
 public:
-    SoundFixtures();
-    ~SoundFixtures();
-    SoundFixtures(const SoundFixtures&) = delete;
-    SoundFixtures& operator=(const SoundFixtures&) = delete;
-
-    const std::filesystem::path& dir() const { return dir_; }
+    const std::filesystem::path& dir() const { return dir_.path(); }
 
     // A 440 Hz mono tone at one eighth of full scale, encoded by the name's
     // extension: ".wav" (16-bit PCM), ".mp3" or ".wma" (WMA 2 in ASF). The
@@ -23,5 +20,5 @@ public:
     std::filesystem::path file(const std::string& name, std::string_view bytes) const;
 
 private:
-    std::filesystem::path dir_;
+    TempDir dir_;
 };

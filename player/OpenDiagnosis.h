@@ -9,12 +9,12 @@
 
 // Why a sound file did not open, told in a Chinese message (UTF-8) for the
 // user. A file is checked before GStreamer reads it; then the pipeline's bus
-// messages are noted until the first error, and the audio output's first
-// warning, the reason it gives when it finds no device.
-class GstOpenError {
+// messages are noted while it opens, up to the first error, and the audio
+// output's first warning, the reason it gives when it finds no device.
+class OpenDiagnosis {
 public:
     // output: the audio output to hear warnings from; none to hear none.
-    explicit GstOpenError(GstElement* output = nullptr) : output_(output) {}
+    explicit OpenDiagnosis(GstElement* output = nullptr) : output_(output) {}
 
     // The message for a path that did not open, by its error number.
     static std::string openFailure(int error);

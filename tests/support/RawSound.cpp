@@ -1,4 +1,4 @@
-#include "tests/engine/RawSound.h"
+#include "tests/support/RawSound.h"
 
 #include <algorithm>
 #include <cmath>

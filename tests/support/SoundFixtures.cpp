@@ -1,29 +1,15 @@
-#include "tests/engine/SoundFixtures.h"
+#include "tests/support/SoundFixtures.h"
 
-#include "tests/engine/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
 
 namespace fs = std::filesystem;
 
-SoundFixtures::SoundFixtures() {
-    std::string pattern = (fs::temp_directory_path() / "velmora-sounds-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        throw std::runtime_error("cannot make a temporary folder");
-    }
-    dir_ = pattern;
-}
-
-SoundFixtures::~SoundFixtures() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-}
-
 fs::path SoundFixtures::tone(const std::string& name, double seconds) const {
-    const fs::path path = dir_ / name;
+    const fs::path path = dir() / name;
     fs::create_directories(path.parent_path());
     std::vector<std::string> argv{
         "ffmpeg",       "-nostdin",
@@ -50,7 +36,7 @@ fs::path SoundFixtures::tone(const std::string& name, double seconds) const {
 }
 
 fs::path SoundFixtures::file(const std::string& name, std::string_view bytes) const {
-    const fs::path path = dir_ / name;
+    const fs::path path = dir() / name;
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

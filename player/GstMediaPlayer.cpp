@@ -1,8 +1,8 @@
-#include "engine/GstMediaPlayer.h"
+#include "player/GstMediaPlayer.h"
 
-#include "engine/EMCIDeviceError.h"
-#include "engine/GstOpenError.h"
-#include "engine/GstUnique.h"
+#include "player/GstUnique.h"
+#include "player/OpenDiagnosis.h"
+#include "player/OpenFailure.h"
 
 #include <gst/gst.h>
 #include <gst/pbutils/pbutils.h>
@@ -22,7 +22,7 @@ constexpr std::chrono::seconds openTimeout{5};
 constexpr GstClockTime playStartTimeout = 500 * GST_MSECOND;
 
 [[noreturn]] void fail(const std::string& utf8) {
-    throw EMCIDeviceError::fromUtf8(utf8);
+    throw OpenFailure(utf8);
 }
 
 std::string describe(const Error& error) {
@@ -71,7 +71,7 @@ constexpr auto noted =
     static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_WARNING | GST_MESSAGE_ELEMENT);
 
 // Notes every message waiting on the bus, without waiting for more.
-void noteWaiting(GstBus* bus, GstOpenError& error) {
+void noteWaiting(GstBus* bus, OpenDiagnosis& error) {
     while (Message message{gst_bus_pop_filtered(bus, noted)}) {
         error.note(message.get());
     }
@@ -79,7 +79,7 @@ void noteWaiting(GstBus* bus, GstOpenError& error) {
 
 // Waits until the pipeline has gone to PAUSED with its first data ready,
 // noting what its bus says meanwhile, or raises the reason why it did not.
-void waitUntilPrerolled(GstElement* pipeline, GstOpenError& error) {
+void waitUntilPrerolled(GstElement* pipeline, OpenDiagnosis& error) {
     const GstStateChangeReturn started = gst_element_set_state(pipeline, GST_STATE_PAUSED);
     const Bus bus(gst_element_get_bus(pipeline));
     if (started == GST_STATE_CHANGE_FAILURE) {
@@ -155,15 +155,14 @@ void GstMediaPlayer::PipelineDeleter::operator()(GstElement* pipeline) const noe
 
 GstMediaPlayer::GstMediaPlayer(std::string audioSink) : audioSink_(std::move(audioSink)) {}
 
-void GstMediaPlayer::Open() {
+void GstMediaPlayer::Open(const std::string& path) {
     Close();
-    // Stored names are ANSI text; Linux file names are UTF-8.
-    auto file = std::make_unique<RingFile>(ansi::toUtf8(FileName));
+    auto file = std::make_unique<RingFile>(path);
     startGStreamer();
     const bool automatic = audioSink_.empty();
     const Object output = automatic ? automaticOutput() : describedOutput(audioSink_);
     Pipeline pipeline = createPipeline(file->uri(), output.get());
-    GstOpenError error(automatic ? output.get() : nullptr);
+    OpenDiagnosis error(automatic ? output.get() : nullptr);
     waitUntilPrerolled(pipeline.get(), error);
     if (automatic && !hasRealDevice(output.get())) {
         fail(error.outputMessage());
@@ -201,8 +200,7 @@ void GstMediaPlayer::Close() noexcept {
     position_ = 0;
 }
 
-// While no device is open the position reads 0: the platform leaves this
-// reading undefined, and 0 is our choice. Once the stream has ended (or
+// While nothing is open the position reads 0. Once the stream has ended (or
 // stopped on an error) the reading is frozen at the end, so that two readings
 // compare equal; a failed query keeps the last good value.
 std::int32_t GstMediaPlayer::Position() {
@@ -220,6 +218,29 @@ std::int32_t GstMediaPlayer::Position() {
     }
     ended_ = ended;
     return position_;
+}
+
+std::int32_t GstMediaPlayer::duration() const {
+    gint64 ns = 0;
+    if (!pipeline_ || !gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &ns)) {
+        return 0;
+    }
+    return toMilliseconds(ns);
+}
+
+bool GstMediaPlayer::ended() {
+    Position();
+    return ended_;
+}
+
+int GstMediaPlayer::busDescriptor() const {
+    if (!pipeline_) {
+        return -1;
+    }
+    const Bus bus(gst_element_get_bus(pipeline_.get()));
+    GPollFD poll{-1, 0, 0};
+    gst_bus_get_pollfd(bus.get(), &poll);
+    return poll.fd;
 }
 
 // Empties the bus, so that nothing piles up there while a sound plays, and

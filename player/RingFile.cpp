@@ -1,7 +1,7 @@
-#include "engine/RingFile.h"
+#include "player/RingFile.h"
 
-#include "engine/EMCIDeviceError.h"
-#include "engine/GstOpenError.h"
+#include "player/OpenDiagnosis.h"
+#include "player/OpenFailure.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 namespace {
 
 [[noreturn]] void refuse(const std::string& utf8) {
-    throw EMCIDeviceError::fromUtf8(utf8);
+    throw OpenFailure(utf8);
 }
 
 } // namespace
@@ -22,19 +22,19 @@ RingFile::RingFile(const std::string& path) {
     // opened: with some devices opening alone does something.
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
-        refuse(GstOpenError::openFailure(errno));
+        refuse(OpenDiagnosis::openFailure(errno));
     }
-    if (const auto problem = GstOpenError::checkFile(st)) {
+    if (const auto problem = OpenDiagnosis::checkFile(st)) {
         refuse(*problem);
     }
     // The path may name another file by now: the open does not wait, even on
     // a FIFO, and what it opened is checked again.
     fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd_ < 0) {
-        refuse(GstOpenError::openFailure(errno));
+        refuse(OpenDiagnosis::openFailure(errno));
     }
     const std::optional<std::string> problem =
-        fstat(fd_, &st) != 0 ? GstOpenError::openFailure(errno) : GstOpenError::checkFile(st);
+        fstat(fd_, &st) != 0 ? OpenDiagnosis::openFailure(errno) : OpenDiagnosis::checkFile(st);
     if (problem) {
         close(fd_);
         refuse(*problem);

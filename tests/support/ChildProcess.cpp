@@ -1,4 +1,4 @@
-#include "tests/engine/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,6 +1,6 @@
-#include "engine/GstOpenError.h"
+#include "player/OpenDiagnosis.h"
 
-#include "engine/GstUnique.h"
+#include "player/GstUnique.h"
 
 #include <gst/pbutils/missing-plugins.h>
 #include <sys/stat.h>
@@ -50,11 +50,11 @@ std::string streamMessage(int code) {
 
 } // namespace
 
-std::string GstOpenError::openFailure(int error) {
+std::string OpenDiagnosis::openFailure(int error) {
     return error == ENOENT || error == ENOTDIR ? notFound : unreadable;
 }
 
-std::optional<std::string> GstOpenError::checkFile(const struct stat& st) {
+std::optional<std::string> OpenDiagnosis::checkFile(const struct stat& st) {
     if (S_ISREG(st.st_mode)) {
         if (st.st_size == 0) {
             return "声音文件是空的";
@@ -73,7 +73,7 @@ std::optional<std::string> GstOpenError::checkFile(const struct stat& st) {
     return "指定的路径是一个设备，不是声音文件";
 }
 
-void GstOpenError::note(GstMessage* message) {
+void OpenDiagnosis::note(GstMessage* message) {
     if (gst_is_missing_plugin_message(message)) {
         GstUnique<gchar, g_free> description(gst_missing_plugin_message_get_description(message));
         if (description) {
@@ -98,7 +98,7 @@ void GstOpenError::note(GstMessage* message) {
     }
 }
 
-std::string GstOpenError::message() const {
+std::string OpenDiagnosis::message() const {
     const bool missingPlugin =
         (domain_ == GST_CORE_ERROR && code_ == GST_CORE_ERROR_MISSING_PLUGIN) ||
         (domain_ == GST_STREAM_ERROR && code_ == GST_STREAM_ERROR_CODEC_NOT_FOUND);
@@ -118,11 +118,11 @@ std::string GstOpenError::message() const {
     return unknownCode;
 }
 
-std::string GstOpenError::outputMessage() const {
+std::string OpenDiagnosis::outputMessage() const {
     return noOutput + "：" + (outputWarning_.empty() ? "没有可用的声音输出" : outputWarning_);
 }
 
-void GstOpenError::noteWarning(GstMessage* message) {
+void OpenDiagnosis::noteWarning(GstMessage* message) {
     if (!output_ || !outputWarning_.empty() ||
         !gst_object_has_as_ancestor(GST_MESSAGE_SRC(message), GST_OBJECT(output_))) {
         return;

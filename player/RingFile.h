@@ -10,7 +10,7 @@
 class RingFile {
 public:
     // Opens path (UTF-8, absolute or relative to the current folder) for
-    // reading; raises EMCIDeviceError if it cannot hold a sound.
+    // reading; raises OpenFailure if it cannot hold a sound.
     explicit RingFile(const std::string& path);
     // Closes the file.
     ~RingFile();

@@ -1,0 +1,185 @@
+#include "engine/PlayerProcess.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+[[noreturn]] void raise(int error, const char* what) {
+    throw std::system_error(error, std::generic_category(), what);
+}
+
+void closeBoth(const int (&pipe)[2]) {
+    close(pipe[0]);
+    close(pipe[1]);
+}
+
+// Waits for the descriptor to be ready for the events, or to be hung up,
+// until the deadline; true if it is. A deadline gone by still looks once.
+bool waitFor(int fd, short events, PlayerProcess::Deadline deadline) {
+    for (;;) {
+        const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+        pollfd wanted{fd, events, 0};
+        const int n = poll(&wanted, 1, static_cast<int>(std::min<decltype(ms)>(ms, 60'000)));
+        if (n > 0) {
+            return true;
+        }
+        if ((n < 0 && errno != EINTR) || (n == 0 && Clock::now() >= deadline)) {
+            return false;
+        }
+    }
+}
+
+// A write that cannot end this process: a pipe whose reader has gone raises
+// SIGPIPE in the writing thread, so the signal is held back while it writes
+// and taken away again if the write raised it; the write then fails with
+// EPIPE. A SIGPIPE that was waiting already is left waiting.
+ssize_t writeWithoutSigpipe(int fd, const char* data, std::size_t size) {
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t old;
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool waiting = sigismember(&pending, SIGPIPE) == 1;
+    const ssize_t n = write(fd, data, size);
+    const int error = errno;
+    if (n < 0 && error == EPIPE && !waiting) {
+        const timespec now{};
+        while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = error;
+    return n;
+}
+
+} // namespace
+
+PlayerProcess::PlayerProcess(const std::vector<std::string>& argv) {
+    int toChild[2];
+    int fromChild[2];
+    if (pipe2(toChild, O_CLOEXEC) != 0) {
+        raise(errno, "pipe2");
+    }
+    if (pipe2(fromChild, O_CLOEXEC) != 0) {
+        const int error = errno;
+        closeBoth(toChild);
+        raise(error, "pipe2");
+    }
+    std::vector<char*> args;
+    for (const std::string& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int started = posix_spawn(&pid_, args[0], &actions, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    close(toChild[0]);
+    close(fromChild[1]);
+    if (started != 0) {
+        pid_ = -1;
+        close(toChild[1]);
+        close(fromChild[0]);
+        raise(started, argv.front().c_str());
+    }
+    input_ = toChild[1];
+    output_ = fromChild[0];
+    fcntl(input_, F_SETFL, O_NONBLOCK);
+    fcntl(output_, F_SETFL, O_NONBLOCK);
+    reader_ = LineReader(output_);
+}
+
+PlayerProcess::~PlayerProcess() {
+    finish(Clock::now());
+}
+
+bool PlayerProcess::send(std::string_view line, Deadline deadline) {
+    while (!line.empty() && input_ >= 0) {
+        const ssize_t n = writeWithoutSigpipe(input_, line.data(), line.size());
+        if (n > 0) {
+            line.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EAGAIN) {
+            if (!waitFor(input_, POLLOUT, deadline)) {
+                return false;
+            }
+        } else if (n == 0 || errno != EINTR) {
+            return false;
+        }
+    }
+    return line.empty();
+}
+
+std::optional<PlayerMessage> PlayerProcess::receive(Deadline deadline) {
+    for (;;) {
+        if (const std::optional<std::string> line = reader_.take()) {
+            return PlayerMessage::parse(*line);
+        }
+        if (outputEnded_ || output_ < 0 || !waitFor(output_, POLLIN, deadline)) {
+            return std::nullopt;
+        }
+        outputEnded_ = !reader_.fill();
+    }
+}
+
+int PlayerProcess::finish(Deadline deadline) noexcept {
+    if (input_ >= 0) {
+        close(input_);
+        input_ = -1;
+    }
+    int status = 0;
+    // A child that exits by itself does so within milliseconds: it is
+    // looked for often at first, then less.
+    auto pause = 100us;
+    while (pid_ >= 0) {
+        const pid_t reaped = waitpid(pid_, &status, WNOHANG);
+        if (reaped == pid_ || (reaped < 0 && errno != EINTR)) {
+            break;
+        }
+        if (reaped == 0 && Clock::now() >= deadline) {
+            kill(pid_, SIGKILL);
+            while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min<std::chrono::microseconds>(pause * 2, 5ms);
+    }
+    pid_ = -1;
+    if (output_ >= 0) {
+        close(output_);
+        output_ = -1;
+    }
+    return status;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/LineReader.h"
+#include "engine/PlayerMessage.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+// The player program run as a child process, its standard input and output
+// joined to this process by pipes, so that lines go each way; its standard
+// error is this process's. Every wait here ends by a deadline, a write to a
+// child that no longer reads fails without raising SIGPIPE, and the child
+// is always reaped: by finish, or at the latest by the destructor.
+class PlayerProcess {
+public:
+    using Deadline = std::chrono::steady_clock::time_point;
+
+    // Starts the program at argv[0] with the arguments after it and this
+    // process's environment; raises std::system_error if it cannot start.
+    // The child gets no other descriptor of this process and no signal
+    // handling of its own: every signal is unblocked and at its default.
+    explicit PlayerProcess(const std::vector<std::string>& argv);
+    // Kills the child if it still runs, and reaps it.
+    ~PlayerProcess();
+    PlayerProcess(const PlayerProcess&) = delete;
+    PlayerProcess& operator=(const PlayerProcess&) = delete;
+
+    // The child's process id; -1 once it has been reaped.
+    pid_t pid() const { return pid_; }
+
+    // Writes a whole line; false if the child no longer reads or does not
+    // take the line by the deadline.
+    bool send(std::string_view line, Deadline deadline);
+    // The child's next message; none if the deadline comes first, the
+    // child's output has ended, or the line is not a message.
+    std::optional<PlayerMessage> receive(Deadline deadline);
+    // Ends the child's input, waits until the deadline for the child to
+    // exit, kills it if it has not, and reaps it. Its wait status.
+    int finish(Deadline deadline) noexcept;
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1;  // the child's standard input, written here
+    int output_ = -1; // the child's standard output, read here
+    LineReader reader_{-1};
+    bool outputEnded_ = false;
+};

@@ -1,0 +1,130 @@
+#include "player/PlayerSession.h"
+
+#include "engine/PlayerMessage.h"
+#include "player/OpenFailure.h"
+
+#include <cerrno>
+#include <optional>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+enum ExitCode { Done = 0, NotOpened = 1, WrongRequest = 2 };
+
+bool writeAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Waits until the descriptor can be read; false if poll fails.
+bool waitForInput(int fd) {
+    pollfd wanted{fd, POLLIN, 0};
+    int n = 0;
+    do {
+        n = poll(&wanted, 1, -1);
+    } while (n < 0 && errno == EINTR);
+    return n > 0;
+}
+
+} // namespace
+
+PlayerSession::PlayerSession(int in, int out, std::string audioSink)
+    : in_(in), out_(out), requests_(in), player_(std::move(audioSink)) {}
+
+int PlayerSession::run() {
+    if (const std::optional<int> code = open()) {
+        return *code;
+    }
+    Step step = Step::Go;
+    while (step == Step::Go) {
+        step = playing();
+    }
+    return step == Step::Wrong ? WrongRequest : Done;
+}
+
+// The first request names the file; nothing else is served before it. No
+// exit code once the file is open and the program knows it.
+std::optional<int> PlayerSession::open() {
+    std::optional<std::string> line = requests_.take();
+    while (!line && !inputEnded_) {
+        inputEnded_ = !waitForInput(in_) || !requests_.fill();
+        line = requests_.take();
+    }
+    if (!line) {
+        return Done;
+    }
+    const std::optional<PlayerMessage> request = PlayerMessage::parse(*line);
+    if (!request || request->word != PlayerMessage::Open) {
+        return WrongRequest;
+    }
+    try {
+        player_.Open(request->argument);
+    } catch (const OpenFailure& e) {
+        writeAll(out_, PlayerMessage{std::string(PlayerMessage::Failed), e.what()}.line());
+        return NotOpened;
+    }
+    if (!answer(PlayerMessage::Ready, player_.duration())) {
+        return Done;
+    }
+    return std::nullopt;
+}
+
+// Serves the next request, or waits for one or for news from the pipeline.
+PlayerSession::Step PlayerSession::playing() {
+    if (const std::optional<std::string> line = requests_.take()) {
+        return serve(*line);
+    }
+    if (inputEnded_) {
+        return Step::Stop;
+    }
+    pollfd wanted[] = {{in_, POLLIN, 0}, {player_.busDescriptor(), POLLIN, 0}};
+    if (poll(wanted, 2, -1) < 0) {
+        return errno == EINTR ? Step::Go : Step::Stop;
+    }
+    if (wanted[1].revents != 0 && player_.ended()) {
+        answer(PlayerMessage::Ended, player_.Position());
+        return Step::Stop;
+    }
+    if (wanted[0].revents != 0) {
+        inputEnded_ = !requests_.fill();
+    }
+    return Step::Go;
+}
+
+PlayerSession::Step PlayerSession::serve(const std::string& line) {
+    const std::optional<PlayerMessage> request = PlayerMessage::parse(line);
+    if (!request) {
+        return Step::Wrong;
+    }
+    if (request->word == PlayerMessage::Play) {
+        player_.Play();
+        return Step::Go;
+    }
+    if (request->word == PlayerMessage::Position) {
+        // The end is told instead, once, and the process then exits.
+        const bool ended = player_.ended();
+        const bool told =
+            answer(ended ? PlayerMessage::Ended : PlayerMessage::At, player_.Position());
+        return told && !ended ? Step::Go : Step::Stop;
+    }
+    if (request->word == PlayerMessage::Close) {
+        return Step::Stop;
+    }
+    return Step::Wrong;
+}
+
+// False when the program no longer reads.
+bool PlayerSession::answer(std::string_view word, std::int32_t ms) {
+    return writeAll(out_, PlayerMessage::milliseconds(word, ms).line());
+}

@@ -1,0 +1,243 @@
+#include "engine/ProcessMediaPlayer.h"
+#include "engine/EMCIDeviceError.h"
+#include "tests/support/BadRingFile.h"
+#include "tests/support/FifoReleaser.h"
+#include "tests/support/OpenFiles.h"
+#include "tests/support/RawSound.h"
+#include "tests/support/SoundCapture.h"
+#include "tests/support/SoundFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <thread>
+#include <unistd.h>
+
+// The program's ring-tone player: each sound plays in a player process, and
+// what the program sees of it is what the player's contract says.
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr double toneSeconds = 1.0;
+constexpr double longToneSeconds = 3.0;
+
+// The run's fixtures folder; each tone is made at its first use.
+const SoundFixtures& sounds() {
+    static const SoundFixtures fixtures;
+    return fixtures;
+}
+
+fs::path tone(const std::string& name, double seconds = toneSeconds) {
+    const fs::path path = sounds().dir() / name;
+    return fs::exists(path) ? path : sounds().tone(name, seconds);
+}
+
+AnsiString ansiPath(const fs::path& path) {
+    return ansi::fromUtf8(path.string());
+}
+
+// Whether a process of ours has been reaped: it is no longer our child.
+bool reaped(pid_t pid) {
+    return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+class ProcessMediaPlayerTest : public ::testing::Test {
+protected:
+    fs::path raw = sounds().dir() / ("capture-" + std::to_string(getpid()) + ".raw");
+
+    void TearDown() override { fs::remove(raw); }
+
+    // Plays a file as fast as it decodes and returns what came out.
+    RawSound playWhole(const AnsiString& fileName) {
+        ProcessMediaPlayer player(VELMORA_PLAYER, captureSink(raw, false));
+        player.FileName = fileName;
+        player.Open();
+        player.Play();
+        EXPECT_TRUE(waitUntilSettled(raw, toneSeconds - 0.15));
+        player.Close();
+        return RawSound(raw);
+    }
+};
+
+class DecodeTest : public ProcessMediaPlayerTest,
+                   public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DecodeTest, DecodesTheWholeToneAsSound) {
+    const RawSound sound = playWhole(ansiPath(tone(std::string("tone.") + GetParam())));
+    EXPECT_NEAR(sound.seconds(), toneSeconds, 0.15);
+    // A sine at one eighth of full scale: peak 4096, RMS about 2900.
+    EXPECT_GT(sound.peak(), 3000);
+    EXPECT_GT(sound.rms(), 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DecodeTest, ::testing::Values("wav", "mp3", "wma"));
+
+// Makes the fixtures' folder the current one while it lives.
+class InFixtureDir {
+public:
+    InFixtureDir() : old_(fs::current_path()) { fs::current_path(sounds().dir()); }
+    ~InFixtureDir() { fs::current_path(old_); }
+    InFixtureDir(const InFixtureDir&) = delete;
+    InFixtureDir& operator=(const InFixtureDir&) = delete;
+
+private:
+    fs::path old_;
+};
+
+class ChineseNameTest : public ProcessMediaPlayerTest,
+                        public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChineseNameTest, PlaysAFileWithChineseCharactersAndASpace) {
+    const std::string name = "铃声 测试/早上 好.wav";
+    const fs::path path = tone(name);
+    const bool relative = GetParam();
+    std::optional<InFixtureDir> inDir;
+    if (relative) {
+        inDir.emplace();
+    }
+    const RawSound sound = playWhole(ansi::fromUtf8(relative ? name : path.string()));
+    EXPECT_NEAR(sound.seconds(), toneSeconds, 0.15);
+    EXPECT_GT(sound.peak(), 3000);
+}
+
+INSTANTIATE_TEST_SUITE_P(AbsoluteAndRelative, ChineseNameTest, ::testing::Bool());
+
+// The player process exits at the end of the sound; the position stays at
+// the end it told.
+TEST_F(ProcessMediaPlayerTest, PositionMovesWhilePlayingAndStaysAtTheEnd) {
+    ProcessMediaPlayer player(VELMORA_PLAYER, captureSink(raw, true));
+    player.FileName = ansiPath(tone("tone.wav"));
+    player.Open();
+    EXPECT_EQ(player.Position(), 0);
+    EXPECT_EQ(player.duration(), 1000);
+    const pid_t child = player.childPid();
+    ASSERT_GT(child, 0);
+    player.Play();
+    ASSERT_TRUE(waitFor([&] { return player.Position() > 0; }));
+    const std::int32_t early = player.Position();
+    std::this_thread::sleep_for(600ms);
+    const std::int32_t later = player.Position();
+    EXPECT_GE(later - early, 300);
+
+    ASSERT_TRUE(waitFor([&] { return RawSound(raw).seconds() >= toneSeconds - 0.05; }));
+    std::this_thread::sleep_for(500ms);
+    const std::int32_t end = player.Position();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(player.Position(), end);
+    EXPECT_NEAR(end, toneSeconds * 1000, 100);
+    EXPECT_EQ(player.childPid(), -1);
+    EXPECT_TRUE(reaped(child));
+    player.Close();
+    EXPECT_EQ(player.Position(), 0);
+}
+
+TEST_F(ProcessMediaPlayerTest, CloseStopsTheSoundAtOnce) {
+    ProcessMediaPlayer player(VELMORA_PLAYER, captureSink(raw, true));
+    player.FileName = ansiPath(tone("long.wav", longToneSeconds));
+    player.Open();
+    player.Play();
+    ASSERT_TRUE(waitFor([&] { return RawSound(raw).seconds() >= 0.2; }));
+    const pid_t child = player.childPid();
+    const auto start = std::chrono::steady_clock::now();
+    player.Close();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
+    EXPECT_EQ(player.Position(), 0);
+    EXPECT_EQ(player.childPid(), -1);
+    EXPECT_TRUE(reaped(child));
+    const std::uintmax_t atClose = sizeOf(raw);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(sizeOf(raw), atClose);
+    EXPECT_LT(RawSound(raw).seconds(), longToneSeconds - 0.5);
+}
+
+TEST_F(ProcessMediaPlayerTest, OpenStopsTheSoundThatPlays) {
+    ProcessMediaPlayer player(VELMORA_PLAYER, captureSink(raw, true));
+    player.FileName = ansiPath(tone("long.wav", longToneSeconds));
+    player.Open();
+    player.Play();
+    ASSERT_TRUE(waitFor([&] { return RawSound(raw).seconds() >= 0.2; }));
+    const pid_t first = player.childPid();
+
+    // The new output starts the capture afresh; the old one must not go on.
+    player.FileName = ansiPath(tone("tone.mp3"));
+    player.Open();
+    EXPECT_TRUE(reaped(first));
+    EXPECT_NE(player.childPid(), first);
+    EXPECT_EQ(player.Position(), 0);
+    const std::uintmax_t atOpen = sizeOf(raw);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(sizeOf(raw), atOpen);
+    EXPECT_EQ(player.Position(), 0);
+
+    player.Play();
+    EXPECT_TRUE(waitFor([&] { return player.Position() > 0 && sizeOf(raw) > atOpen; }));
+}
+
+class OpenFailureTest : public ProcessMediaPlayerTest,
+                        public ::testing::WithParamInterface<BadRingFile> {};
+
+// The player process finds the cause; the program raises it and is left
+// with no device, no child and no descriptor more than before.
+TEST_P(OpenFailureTest, RaisesItsCauseAndLeavesNoDeviceOpen) {
+    const BadRingFile& c = GetParam();
+    const fs::path path = sounds().dir() / c.name;
+    c.make(path);
+    const fs::path good = tone("tone.wav");
+    ProcessMediaPlayer player(VELMORA_PLAYER, captureSink(raw, true));
+    const std::size_t descriptors = openDescriptorCount();
+    player.FileName = ansiPath(good);
+    player.Open();
+    const pid_t first = player.childPid();
+    ASSERT_TRUE(isOpen(good, first));
+
+    player.FileName = ansiPath(path);
+    std::optional<FifoReleaser> releaser;
+    if (fs::is_fifo(path)) {
+        releaser.emplace(path);
+    }
+    try {
+        player.Open();
+        ADD_FAILURE() << "Open did not fail";
+    } catch (const EMCIDeviceError& e) {
+        EXPECT_EQ(ansi::toUtf8(e.what()), c.message);
+    }
+    if (releaser) {
+        EXPECT_FALSE(releaser->finish()) << "Open waited for a writer on the FIFO";
+    }
+    EXPECT_TRUE(reaped(first));
+    EXPECT_EQ(player.childPid(), -1);
+    EXPECT_EQ(player.Position(), 0);
+    player.Play();
+    EXPECT_EQ(player.Position(), 0);
+    EXPECT_EQ(player.duration(), 0);
+    EXPECT_EQ(openDescriptorCount(), descriptors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, OpenFailureTest, ::testing::ValuesIn(badRingFiles()),
+                         [](const ::testing::TestParamInfo<BadRingFile>& c) {
+                             return std::string(c.param.label);
+                         });
+
+TEST(ProcessMediaPlayerIdleTest, PositionReadsZeroBeforeAnyOpen) {
+    ProcessMediaPlayer player(VELMORA_PLAYER);
+    EXPECT_EQ(player.Position(), 0);
+    EXPECT_EQ(player.childPid(), -1);
+}
+
+TEST(ProcessMediaPlayerIdleTest, CloseAndPlayWithoutADeviceDoNothing) {
+    ProcessMediaPlayer player(VELMORA_PLAYER);
+    player.Close();
+    player.Play();
+    player.Close();
+    EXPECT_EQ(player.Position(), 0);
+    EXPECT_EQ(player.childPid(), -1);
+}
+
+} // namespace

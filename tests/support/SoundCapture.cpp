@@ -1,0 +1,43 @@
+#include "tests/support/SoundCapture.h"
+
+#include "tests/support/RawSound.h"
+
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string captureSink(const fs::path& raw, bool realTime) {
+    return "audioconvert ! audioresample ! audio/x-raw,format=S16LE,rate=" +
+           std::to_string(RawSound::rate) +
+           ",channels=1 ! filesink buffer-mode=unbuffered sync=" + (realTime ? "true" : "false") +
+           " location=\"" + raw.string() + "\"";
+}
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+std::uintmax_t sizeOf(const fs::path& file) {
+    std::error_code err;
+    const std::uintmax_t size = fs::file_size(file, err);
+    return err ? 0 : size;
+}
+
+bool waitUntilSettled(const fs::path& raw, double minSeconds) {
+    std::uintmax_t last = 0;
+    int still = 0;
+    return waitFor([&] {
+        const std::uintmax_t now = sizeOf(raw);
+        still = now == last ? still + 1 : 0;
+        last = now;
+        return RawSound(raw).seconds() >= minSeconds && still >= 5;
+    });
+}
