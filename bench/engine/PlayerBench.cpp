@@ -22,19 +22,18 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Three-second tones, made before anything is measured.
-const SoundFixtures& sounds() {
-    static const SoundFixtures fixtures;
+const SoundFixtures& tones() {
     [[maybe_unused]] static const bool made = [] {
         for (const char* ext : {"wav", "mp3", "wma"}) {
-            fixtures.tone(std::string("tone.") + ext, 3.0);
+            sounds().tone(std::string("tone.") + ext, 3.0);
         }
         return true;
     }();
-    return fixtures;
+    return sounds();
 }
 
 AnsiString toneName(const std::string& ext) {
-    return ansi::fromUtf8((sounds().dir() / ("tone." + ext)).string());
+    return ansi::fromUtf8((tones().dir() / ("tone." + ext)).string());
 }
 
 // The memory that only this process holds, Private_Clean + Private_Dirty,
@@ -62,7 +61,7 @@ double millisecondsSince(Clock::time_point start) {
 // process's start included. Memory is read before, and after each format
 // has played half a second and been closed.
 void BM_FirstChimes(benchmark::State& state) {
-    sounds();
+    tones();
     malloc_trim(0);
     const double before = megabytes(nullptr);
     state.counters["private_MB_before"] = before;
@@ -141,7 +140,7 @@ BENCHMARK(BM_Position)->Unit(benchmark::kMicrosecond);
 // An Open refused by the player process before GStreamer is asked: a FIFO
 // named as the ring file.
 void BM_OpenRefusesAFifo(benchmark::State& state) {
-    const std::filesystem::path fifo = sounds().dir() / "管道.wav";
+    const std::filesystem::path fifo = tones().dir() / "管道.wav";
     if (mkfifo(fifo.c_str(), 0644) != 0) {
         state.SkipWithError("cannot make a FIFO");
         return;

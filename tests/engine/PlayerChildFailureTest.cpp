@@ -1,8 +1,10 @@
 #include "engine/EMCIDeviceError.h"
 #include "engine/ProcessMediaPlayer.h"
+#include "tests/support/ChildExit.h"
 #include "tests/support/RawSound.h"
 #include "tests/support/SoundCapture.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -31,18 +33,9 @@ using Clock = std::chrono::steady_clock;
 
 const std::string lost = "无法播放声音文件：播放程序意外结束";
 
-const SoundFixtures& sounds() {
-    static const SoundFixtures fixtures;
-    return fixtures;
-}
-
 const fs::path& longTone() {
     static const fs::path path = sounds().tone("long.wav", 5.0);
     return path;
-}
-
-bool reaped(pid_t pid) {
-    return kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 // Whether a child of ours has ended and waits to be reaped.

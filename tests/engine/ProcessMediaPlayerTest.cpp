@@ -1,11 +1,13 @@
 #include "engine/ProcessMediaPlayer.h"
 #include "engine/EMCIDeviceError.h"
 #include "tests/support/BadRingFile.h"
+#include "tests/support/ChildExit.h"
 #include "tests/support/FifoReleaser.h"
 #include "tests/support/OpenFiles.h"
 #include "tests/support/RawSound.h"
 #include "tests/support/SoundCapture.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +30,6 @@ using namespace std::chrono_literals;
 constexpr double toneSeconds = 1.0;
 constexpr double longToneSeconds = 3.0;
 
-// The run's fixtures folder; each tone is made at its first use.
-const SoundFixtures& sounds() {
-    static const SoundFixtures fixtures;
-    return fixtures;
-}
-
 fs::path tone(const std::string& name, double seconds = toneSeconds) {
     const fs::path path = sounds().dir() / name;
     return fs::exists(path) ? path : sounds().tone(name, seconds);
@@ -41,11 +37,6 @@ fs::path tone(const std::string& name, double seconds = toneSeconds) {
 
 AnsiString ansiPath(const fs::path& path) {
     return ansi::fromUtf8(path.string());
-}
-
-// Whether a process of ours has been reaped: it is no longer our child.
-bool reaped(pid_t pid) {
-    return kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 class ProcessMediaPlayerTest : public ::testing::Test {

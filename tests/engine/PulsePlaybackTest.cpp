@@ -2,6 +2,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RawSound.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +19,10 @@ using namespace std::chrono_literals;
 // Waits until the server lists a recording stream.
 bool waitUntilRecording(const fs::path& dir) {
     const fs::path listing = dir / "source-outputs.txt";
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (std::chrono::steady_clock::now() < deadline) {
+    return waitFor([&] {
         ChildProcess({"pactl", "list", "short", "source-outputs"}, listing.string()).wait();
-        if (fs::file_size(listing) > 0) {
-            return true;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
+        return fs::file_size(listing) > 0;
+    });
 }
 
 // Plays a tone through the desktop's automatic output, from the player

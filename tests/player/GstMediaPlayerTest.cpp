@@ -26,12 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The run's fixtures folder; each tone is made at its first use.
-const SoundFixtures& sounds() {
-    static const SoundFixtures fixtures;
-    return fixtures;
-}
-
 fs::path tone(const std::string& name, double seconds = 1.0) {
     const fs::path path = sounds().dir() / name;
     return fs::exists(path) ? path : sounds().tone(name, seconds);

@@ -22,11 +22,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const SoundFixtures& sounds() {
-    static const SoundFixtures fixtures;
-    return fixtures;
-}
-
 const fs::path& tone() {
     static const fs::path path = sounds().tone("tone.wav", 1.0);
     return path;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/WaitForExit.h"
+#include "tests/support/ChildExit.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,28 +1,15 @@
 #include "tests/support/SoundCapture.h"
 
 #include "tests/support/RawSound.h"
-
-#include <thread>
+#include "tests/support/WaitFor.h"
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 std::string captureSink(const fs::path& raw, bool realTime) {
     return "audioconvert ! audioresample ! audio/x-raw,format=S16LE,rate=" +
            std::to_string(RawSound::rate) +
            ",channels=1 ! filesink buffer-mode=unbuffered sync=" + (realTime ? "true" : "false") +
            " location=\"" + raw.string() + "\"";
-}
-
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
 }
 
 std::uintmax_t sizeOf(const fs::path& file) {

@@ -1,21 +1,15 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 // What a player's tests need to hear what it plays: an audio output that
-// writes to a file, and waits on that file.
+// writes to a file, and a wait on that file.
 
 // An audio output (a GStreamer description) that writes what it plays to a
 // raw file as RawSound reads it; in real time, or as fast as the file decodes.
 std::string captureSink(const std::filesystem::path& raw, bool realTime);
-
-// Polls `done` every 20 ms until it holds; false if it did not by the timeout.
-bool waitFor(const std::function<bool()>& done,
-             std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 // A file's size; 0 while it does not exist.
 std::uintmax_t sizeOf(const std::filesystem::path& file);

@@ -8,6 +8,11 @@
 
 namespace fs = std::filesystem;
 
+const SoundFixtures& sounds() {
+    static const SoundFixtures fixtures;
+    return fixtures;
+}
+
 fs::path SoundFixtures::tone(const std::string& name, double seconds) const {
     const fs::path path = dir() / name;
     fs::create_directories(path.parent_path());

@@ -22,3 +22,6 @@ public:
 private:
     TempDir dir_;
 };
+
+// The test run's one fixtures folder, made at its first use.
+const SoundFixtures& sounds();

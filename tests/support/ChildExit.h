@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cerrno>
+#include <csignal>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -15,4 +16,9 @@ inline int waitForExit(pid_t pid) {
         }
     }
     return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// Whether a process of ours has been reaped: it is gone, not even a zombie.
+inline bool reaped(pid_t pid) {
+    return kill(pid, 0) != 0 && errno == ESRCH;
 }
