@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless:
 # clang-format's check of every C++ file, the core and engine tests once more
-# under AddressSanitizer and UndefinedBehaviorSanitizer, the loader's fuzzer
-# for a minute, the Debian package (built, checked and its program run once),
-# then the whole suite, ending with ctest's summary.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the schedule codec's
+# fuzzer for a minute, the Debian package (built, checked and its program run
+# once), then the whole suite, ending with ctest's summary.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
@@ -41,7 +41,7 @@ if ! LSAN_OPTIONS=suppressions=$PWD/tests/engine/lsan.supp:fast_unwind_on_malloc
 fi
 grep "tests passed" build/asan-tests.log || true
 
-echo "== fuzzing the schedule loader for 60 s (log: build/fuzz.log)"
+echo "== fuzzing the schedule codec for 60 s (log: build/fuzz.log)"
 velmora_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DVELMORA_UI=OFF -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF -DVELMORA_FUZZ=ON
 if ! tests/fuzz/run-fuzz.sh build/fuzz >build/fuzz.log 2>&1; then
