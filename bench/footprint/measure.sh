@@ -9,8 +9,8 @@
 # For the floor and for the program with 0, 1 000 and 100 000 entries (all
 # due hours later, so that nothing chimes): the time from exec until the tray
 # icon is docked, for three starts; then, with all four running side by side,
-# resident, private (Private_Clean + Private_Dirty of smaps_rollup) and
-# anonymous memory and the thread count at least 20 s after the start, and
+# resident, proportional (PSS), private (Private_Clean + Private_Dirty of
+# smaps_rollup) and anonymous memory and the thread count at least 20 s after the start, and
 # the counters of CPU time (utime + stime in clock ticks, and the run time of
 # schedstat in nanoseconds) and of context switches (voluntary and
 # nonvoluntary, all threads) before and after the following IDLE_SECONDS
@@ -116,8 +116,9 @@ wait_s=$(((settle * 1000000 - ($(usNow) - lastStart)) / 1000000))
 memory=() before=()
 for i in "${!pids[@]}"; do
     p=${pids[i]}
-    memory+=("$(rollup "$p" Rss) $(($(rollup "$p" Private_Clean) + $(rollup "$p" Private_Dirty)))\
- $(rollup "$p" Anonymous) $(ls "/proc/$p/task" | wc -l)")
+    memory+=("$(rollup "$p" Rss) $(rollup "$p" Pss)\
+ $(($(rollup "$p" Private_Clean) + $(rollup "$p" Private_Dirty))) $(rollup "$p" Anonymous)\
+ $(ls "/proc/$p/task" | wc -l)")
     before+=("$(counters "$p")")
 done
 echo "idle for $idle s" >&2
@@ -127,13 +128,13 @@ row() {
     local IFS=$'\t'
     echo "$*"
 }
-row program "docked us" "RSS KiB" "private KiB" "anon KiB" threads "idle s" "ticks/s" \
+row program "docked us" "RSS KiB" "PSS KiB" "private KiB" "anon KiB" threads "idle s" "ticks/s" \
     "ticks" "ticks after" "sched ns" "sched ns after" "voluntary" "voluntary after" \
     "nonvoluntary" "nonvoluntary after"
 for i in "${!pids[@]}"; do
-    read -r rss priv anon threads <<<"${memory[i]}"
+    read -r rss pss priv anon threads <<<"${memory[i]}"
     read -r t0 n0 v0 i0 <<<"${before[i]}"
     read -r t1 n1 v1 i1 < <(counters "${pids[i]}")
-    row "${labels[i]}" "${docks[i]}" "$rss" "$priv" "$anon" "$threads" "$idle" \
+    row "${labels[i]}" "${docks[i]}" "$rss" "$pss" "$priv" "$anon" "$threads" "$idle" \
         "$(getconf CLK_TCK)" "$t0" "$t1" "$n0" "$n1" "$v0" "$v1" "$i0" "$i1"
 done
