@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -252,6 +253,19 @@ TEST_F(FormTest, StartUpLoadsOneRowPerEntryAndSetsTheState) {
     EXPECT_EQ(f.curidx, -1);
     EXPECT_EQ(f.lastpos, 77);
     EXPECT_FALSE(f.isVisible());
+}
+
+// The list's captions and descriptions are read from the table without
+// counting as a change to it, so that the tick can leave it unread while the
+// list is drawn.
+TEST_F(FormTest, ReadingTheRowsLeavesTheTableUnchanged) {
+    writeSchedule({{"早", at(8, 0)}});
+    TForm1& f = start();
+    const std::uint64_t changes = f.itms.changes();
+    for (const int role : {int(Qt::DisplayRole), int(Qt::AccessibleDescriptionRole)}) {
+        EXPECT_FALSE(f.rows().data(f.rows().index(0), role).toString().isEmpty()) << role;
+    }
+    EXPECT_EQ(f.itms.changes(), changes);
 }
 
 TEST_F(FormTest, AnUnreadableScheduleShowsOneErrorBoxThenRunsHiddenAndEmpty) {
