@@ -4,9 +4,9 @@
 #
 #   footprint.sh BUILD_DIR [IDLE_SECONDS [VELMORA...]]
 #
-# measure.sh takes the idle figures (about two minutes) and keeps them in
-# BUILD_DIR/footprint/figures.tsv, and table.sh makes their table;
-# chime-measure.sh takes the memory around two chimes (about two minutes),
+# measure.sh takes the idle figures (about 1 + 4 x IDLE_SECONDS / 60
+# minutes) and keeps them in BUILD_DIR/footprint/figures.tsv, and table.sh
+# makes their table; chime-measure.sh takes the memory around two chimes (about two minutes),
 # of BUILD_DIR's velmora and of each other VELMORA given (such as an older
 # build, to compare with), and keeps them in BUILD_DIR/footprint/chime.tsv,
 # and chime-table.sh makes their table.
