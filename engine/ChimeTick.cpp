@@ -2,6 +2,7 @@
 
 #include "engine/DueRule.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -17,6 +18,10 @@ bool isFarFromDue(const TItm& it, TDateTime now) {
     return !(std::fabs(now - it.time) * SecsPerDay < FiringToleranceSeconds + 2);
 }
 
+// How far a later scan's reading of the clock keeps from an entry's time, at
+// the least, to find it far from due by the test above, with a second to spare.
+constexpr TDateTime quietMargin = (FiringToleranceSeconds + 3) / SecsPerDay;
+
 } // namespace
 
 void ChimeTick::run() {
@@ -31,14 +36,41 @@ void ChimeTick::run() {
     // A pending entry near its time is tested against a fresh reading of the
     // clock. One reading taken before the scan sets aside at once the entries
     // that lie well outside the window: a scan takes far less than the second
-    // of margin that leaves.
+    // of margin that leaves. Within the quiet span that reading sets aside
+    // every entry, and the table is left unread.
     const TDateTime scanStart = clock_.now();
-    for (std::size_t i = 0; i < itms_.size(); ++i) {
-        const TItm& it = itms_[i];
-        if (!it.done && !isFarFromDue(it, scanStart) && isDue(it, clock_.now())) {
-            fire(i);
-            break;
+    if (!quiet_ || quiet_->changes != itms_.changes() ||
+        !(scanStart > quiet_->from && scanStart < quiet_->until)) {
+        scan(scanStart);
+    }
+}
+
+void ChimeTick::scan(TDateTime scanStart) {
+    quiet_.reset();
+    const ItemTable& table = itms_;
+    QuietSpan span{table.changes(), -HUGE_VAL, HUGE_VAL};
+    bool nothingNear = true;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const TItm& it = table[i];
+        if (it.done) {
+            continue;
         }
+        if (!isFarFromDue(it, scanStart)) {
+            nothingNear = false;
+            if (isDue(it, clock_.now())) {
+                fire(i);
+                return;
+            }
+        } else if (std::isfinite(it.time)) {
+            if (it.time > scanStart) {
+                span.until = std::min(span.until, it.time - quietMargin);
+            } else {
+                span.from = std::max(span.from, it.time + quietMargin);
+            }
+        }
+    }
+    if (nothingNear) {
+        quiet_ = span;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/MediaPlayer.h"
 
 #include <cstdint>
+#include <optional>
 
 // The once-a-second work: show the clock, re-date the table when the local
 // date has changed, give memory back, watch whether a ring tone still plays,
@@ -29,6 +30,9 @@ private:
     // new day would: every entry moved by the days between, none announced.
     void rollOver(TDateTime now);
     void watchPlayback();
+    // Fires the first pending entry in list order that is due; a scan that
+    // finds every pending entry far from its time keeps the quiet span.
+    void scan(TDateTime scanStart);
     void fire(std::size_t i);
 
     ItemTable& itms_;
@@ -37,4 +41,15 @@ private:
     const Clock& clock_;
     ChimeView& view_;
     TDateTime day_ = 0;
+    // What the last scan that fired nothing and found nothing near learnt:
+    // while the table's count of changes stands still and the clock reads
+    // between `from` and `until`, every pending entry lies more than a second
+    // beyond the scan's margin from its time, and a scan would find nothing
+    // to test.
+    struct QuietSpan {
+        std::uint64_t changes;
+        TDateTime from;
+        TDateTime until;
+    };
+    std::optional<QuietSpan> quiet_;
 };

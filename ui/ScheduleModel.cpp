@@ -3,6 +3,8 @@
 #include "core/RowStatus.h"
 #include "ui/AnsiQt.h"
 
+#include <utility>
+
 const QSize ScheduleModel::cellSize{84, 122};
 
 ScheduleModel::ScheduleModel(ItemTable& itms, const TImageList& images, const Clock& clock,
@@ -18,12 +20,14 @@ QVariant ScheduleModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const auto i = static_cast<std::size_t>(index.row());
+    // Read through the const table: a query changes nothing.
+    const TItm& it = std::as_const(itms_)[i];
     switch (role) {
     case Qt::DisplayRole:
-        return fromAnsi(itms_[i].title.view());
+        return fromAnsi(it.title.view());
     case Qt::AccessibleDescriptionRole:
         // The status text's leading blanks only set it off in the bar.
-        return fromAnsi(rowStatus(itms_[i], clock_.now())).trimmed();
+        return fromAnsi(rowStatus(it, clock_.now())).trimmed();
     case Qt::DecorationRole:
         return images_.icon(rows_[i]);
     case Qt::TextAlignmentRole:

@@ -34,12 +34,17 @@ QAction* item(QMenu* menu, const char* caption) {
     return menu->addAction(QString::fromUtf8(caption));
 }
 
+// A command's handler as a slot: a failure ends the handler in the error display.
+auto guardedSlot(TForm1* form, void (TForm1::*handler)()) {
+    return [form, handler] { ExceptionDisplay::guarded([&] { (form->*handler)(); }); };
+}
+
 } // namespace
 
 TForm1::TForm1(std::string dataDir, std::unique_ptr<MediaPlayer> player, const Clock& clock)
     : MediaPlayer1(std::move(player)), clock_(clock), file_(dataDir + "bs.dat"),
       model_(itms, ImageList1, clock_), tick_(itms, lastpos, *MediaPlayer1, clock_, *this) {
-    buildDesign();
+    buildShell();
     bindEvents();
     ExceptionDisplay::guarded([this] { FormCreate(); });
 }
@@ -48,7 +53,7 @@ TForm1::~TForm1() {
     delete PopupMenu2;
 }
 
-void TForm1::buildDesign() {
+void TForm1::buildShell() {
     setWindowTitle(QStringLiteral("Velmora"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -58,30 +63,8 @@ void TForm1::buildDesign() {
     move(192, 114);
     resize(383, 446);
 
-    // The controls sit at fixed places; a client area smaller than they
-    // reach gets scroll bars.
-    auto* scroller = new QScrollArea(this);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setFocusPolicy(Qt::NoFocus);
-    auto* client = new QWidget;
-    client->setFixedSize(356, 418);
-    scroller->setWidget(client);
-    setCentralWidget(scroller);
-
-    ListView1 = place<TListView>(client, 20, 196, 336, 222);
-    ListView1->setModel(&model_);
-    Label1 = label(client, "标题：", 34, 17);
-    Edit1 = place<QLineEdit>(client, 93, 13, 226, 24);
-    Label2 = label(client, "时间：", 37, 60);
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
-    DateTimePicker1 = new TDateTimePicker(clock_, client);
-    DateTimePicker1->setGeometry(94, 55, 147, 24);
-    Label3 = label(client, "铃声：", 36, 101);
-    Edit2 = place<QLineEdit>(client, 93, 99, 226, 20);
-    Edit2->setFont(songFont(9));
-    Button1 = button(client, "...", 329, 92, 27, 29);
-    Button2 = button(client, "保  存", 99, 154, 88, 37);
 
     PopupMenu1 = new QMenu(this);
     N1 = item(PopupMenu1, "修改");
@@ -99,6 +82,40 @@ void TForm1::buildDesign() {
     RxTrayIcon1 = new QSystemTrayIcon(windowIcon(), this);
     RxTrayIcon1->setContextMenu(PopupMenu2);
 
+    Timer1->start();
+    RxTrayIcon1->show();
+}
+
+void TForm1::setVisible(bool visible) {
+    if (visible) {
+        design_.make();
+    }
+    QMainWindow::setVisible(visible);
+}
+
+void TForm1::makeDesign() {
+    // The controls sit at fixed places; a client area smaller than they
+    // reach gets scroll bars.
+    auto* scroller = new QScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    auto* client = new QWidget;
+    client->setFixedSize(356, 418);
+    scroller->setWidget(client);
+    setCentralWidget(scroller);
+
+    ListView1 = place<TListView>(client, 20, 196, 336, 222);
+    ListView1->setModel(&model_);
+    Label1 = label(client, "标题：", 34, 17);
+    Edit1 = place<QLineEdit>(client, 93, 13, 226, 24);
+    Label2 = label(client, "时间：", 37, 60);
+    DateTimePicker1 = new TDateTimePicker(clock_, client);
+    DateTimePicker1->setGeometry(94, 55, 147, 24);
+    Label3 = label(client, "铃声：", 36, 101);
+    Edit2 = place<QLineEdit>(client, 93, 99, 226, 20);
+    Edit2->setFont(songFont(9));
+    Button1 = button(client, "...", 329, 92, 27, 29);
+    Button2 = button(client, "保  存", 99, 154, 88, 37);
     Button3 = button(client, "隐  藏", 241, 154, 88, 37);
     StatusBar1 = new TStatusBar(this);
     StatusBar1->setFont(QApplication::font());
@@ -113,9 +130,15 @@ void TForm1::buildDesign() {
     setTabOrder(Button2, Button3);
     ListView1->setFocus();
 
-    Timer1->start();
-    RxTrayIcon1->show();
     nameControls();
+    bindControls();
+
+    DateTimePicker1->setDateTime(pickerStart_);
+    if (pickerDay_) {
+        DateTimePicker1->moveToDay(*pickerDay_);
+    }
+    StatusBar1->setPanelText(0, QString::fromStdString(clockText_));
+    StatusBar1->setPanelText(1, statusText_);
 }
 
 QFileDialog* TForm1::openDialog() {
@@ -132,38 +155,39 @@ QFileDialog* TForm1::openDialog() {
 }
 
 void TForm1::bindEvents() {
-    const auto on = [this](void (TForm1::*handler)()) {
-        return [this, handler] { ExceptionDisplay::guarded([&] { (this->*handler)(); }); };
-    };
     // Qt delivers no timeout of a timer while its own handler runs, so the
     // tick never waits for a box: a failed firing's error box is opened and
     // the tick ends, and the next tick comes while the box is open.
     connect(Timer1, &QTimer::timeout, this,
             [this] { ExceptionDisplay::guardedWithoutWaiting([this] { Timer1Timer(); }); });
-    connect(Button1, &QPushButton::clicked, this, on(&TForm1::Button1Click));
-    connect(Button2, &QPushButton::clicked, this, on(&TForm1::Button2Click));
-    connect(Button3, &QPushButton::clicked, this, on(&TForm1::Button3Click));
-    connect(ListView1, &TListView::Click, this, on(&TForm1::ListView1Click));
-    connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at));
-    });
-    connect(N1, &QAction::triggered, this, on(&TForm1::N1Click));
-    connect(N2, &QAction::triggered, this, on(&TForm1::N2Click));
-    connect(N3, &QAction::triggered, this, on(&TForm1::N3Click));
-    connect(N7, &QAction::triggered, this, on(&TForm1::N7Click));
-    connect(N4, &QAction::triggered, this, on(&TForm1::N4Click));
-    connect(N5, &QAction::triggered, this, on(&TForm1::N5Click));
-    connect(N6, &QAction::triggered, this, on(&TForm1::N6Click));
+    connect(N1, &QAction::triggered, this, guardedSlot(this, &TForm1::N1Click));
+    connect(N2, &QAction::triggered, this, guardedSlot(this, &TForm1::N2Click));
+    connect(N3, &QAction::triggered, this, guardedSlot(this, &TForm1::N3Click));
+    connect(N7, &QAction::triggered, this, guardedSlot(this, &TForm1::N7Click));
+    connect(N4, &QAction::triggered, this, guardedSlot(this, &TForm1::N4Click));
+    connect(N5, &QAction::triggered, this, guardedSlot(this, &TForm1::N5Click));
+    connect(N6, &QAction::triggered, this, guardedSlot(this, &TForm1::N6Click));
     connect(RxTrayIcon1, &QSystemTrayIcon::activated, this,
-            [this, click = on(&TForm1::RxTrayIcon1Click)](QSystemTrayIcon::ActivationReason why) {
+            [this, click = guardedSlot(this, &TForm1::RxTrayIcon1Click)](
+                QSystemTrayIcon::ActivationReason why) {
                 if (why == QSystemTrayIcon::Trigger) {
                     click();
                 }
             });
 }
 
+void TForm1::bindControls() {
+    connect(Button1, &QPushButton::clicked, this, guardedSlot(this, &TForm1::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, guardedSlot(this, &TForm1::Button2Click));
+    connect(Button3, &QPushButton::clicked, this, guardedSlot(this, &TForm1::Button3Click));
+    connect(ListView1, &TListView::Click, this, guardedSlot(this, &TForm1::ListView1Click));
+    connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at));
+    });
+}
+
 void TForm1::FormCreate() {
-    DateTimePicker1->setDateTime(now());
+    setPickerStart(now());
     isnew = true;
     curidx = -1;
     loaditm();
@@ -212,16 +236,41 @@ void TForm1::Timer1Timer() {
     tick_.run();
 }
 
+void TForm1::setPickerStart(TDateTime value) {
+    if (design_.isMade()) {
+        DateTimePicker1->setDateTime(value);
+        return;
+    }
+    pickerStart_ = value;
+    pickerDay_.reset();
+}
+
+void TForm1::movePickerToDay(TDateTime day) {
+    if (design_.isMade()) {
+        DateTimePicker1->moveToDay(day);
+        return;
+    }
+    pickerDay_ = day;
+}
+
 void TForm1::setClockText(const std::string& text) {
-    StatusBar1->setPanelText(0, QString::fromStdString(text));
+    if (design_.isMade()) {
+        StatusBar1->setPanelText(0, QString::fromStdString(text));
+        return;
+    }
+    clockText_ = text;
 }
 
 AnsiString TForm1::statusText() const {
-    return toAnsi(StatusBar1->panelText(1));
+    return toAnsi(design_.isMade() ? StatusBar1->panelText(1) : statusText_);
 }
 
 void TForm1::setStatusText(const AnsiString& text) {
-    StatusBar1->setPanelText(1, fromAnsi(text));
+    if (design_.isMade()) {
+        StatusBar1->setPanelText(1, fromAnsi(text));
+        return;
+    }
+    statusText_ = fromAnsi(text);
 }
 
 void TForm1::setCaption(const AnsiString& caption) {
@@ -238,7 +287,7 @@ void TForm1::setRowImage(std::size_t row, RowImage image) {
 
 void TForm1::tableRedated(TDateTime at) {
     model_.setImages(rowImages(at));
-    DateTimePicker1->moveToDay(dateOf(at));
+    movePickerToDay(dateOf(at));
 }
 
 void TForm1::showWindow() {

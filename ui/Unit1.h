@@ -5,6 +5,8 @@
 #include "core/ScheduleFile.h"
 #include "engine/ChimeTick.h"
 #include "engine/MediaPlayer.h"
+#include "ui/LateControl.h"
+#include "ui/LateDesign.h"
 #include "ui/ScheduleModel.h"
 #include "ui/TDateTimePicker.h"
 #include "ui/TImageList.h"
@@ -21,13 +23,25 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The program's one window: the entry editor above, the list of entries in
 // the middle, the status bar below, and the parts nobody sees: the timer,
 // the menus, the file chooser, the tray icon and the ring-tone player.
+//
+// The window's controls (the editor, the list view and the status bar) are
+// made when they are first wanted: when the window is first shown, before
+// anything of it is drawn, or when the program or a test first reaches for
+// one of them. Until then the window keeps what the tick and the start-up
+// give its controls (the status texts, the time picker's value) and hands it
+// to them as they are made. A program that stays in the tray so costs none
+// of the fonts and text layout of a window that nobody has seen.
 class TForm1 : public QMainWindow, private ChimeView {
     Q_OBJECT
+    // Declared first: the controls refer to it.
+    LateDesign design_{[this] { makeDesign(); }};
+
 public:
     // `dataDir` holds bs.dat (with a trailing "/"); the window plays its ring
     // tones on `player` and reads the time from `clock`, which outlives it.
@@ -35,16 +49,16 @@ public:
     ~TForm1() override;
 
     TImageList ImageList1;
-    TListView* ListView1;
-    QLabel* Label1;
-    QLineEdit* Edit1;
-    QLabel* Label2;
+    LateControl<TListView> ListView1{design_};
+    LateControl<QLabel> Label1{design_};
+    LateControl<QLineEdit> Edit1{design_};
+    LateControl<QLabel> Label2{design_};
     QTimer* Timer1;
-    TDateTimePicker* DateTimePicker1;
-    QLabel* Label3;
-    QLineEdit* Edit2;
-    QPushButton* Button1;
-    QPushButton* Button2;
+    LateControl<TDateTimePicker> DateTimePicker1{design_};
+    LateControl<QLabel> Label3{design_};
+    LateControl<QLineEdit> Edit2{design_};
+    LateControl<QPushButton> Button1{design_};
+    LateControl<QPushButton> Button2{design_};
     QMenu* PopupMenu1;
     QAction* N1;
     QAction* N2;
@@ -59,9 +73,9 @@ public:
     QAction* N4;
     QAction* N5;
     QAction* N6;
-    QPushButton* Button3;
+    LateControl<QPushButton> Button3{design_};
     QAction* N7;
-    TStatusBar* StatusBar1;
+    LateControl<TStatusBar> StatusBar1{design_};
 
     void FormCreate();
     void sv();
@@ -96,6 +110,9 @@ public:
     // from the tray while the start-up error box is still open).
     bool wasClosed() const { return closed_; }
 
+    // Makes the controls before the window is first shown.
+    void setVisible(bool visible) override;
+
 signals:
     // The window was closed: the program ends.
     void closed();
@@ -105,9 +122,18 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildDesign();
-    void nameControls();
+    // The window itself, the timer, the menus and the tray icon, made at once.
+    void buildShell();
     void bindEvents();
+    // The controls, made once, when first wanted; they take what the window
+    // has kept for them.
+    void makeDesign();
+    void nameControls();
+    void bindControls();
+    // The time picker's value from the start-up on: set directly once the
+    // picker is made, kept until then.
+    void setPickerStart(TDateTime value);
+    void movePickerToDay(TDateTime day);
     void addLoadedRows();
     // Each entry's picture by the row image rule at `now`.
     std::vector<RowImage> rowImages(TDateTime now) const;
@@ -136,4 +162,11 @@ private:
     ScheduleModel model_;
     ChimeTick tick_;
     bool closed_ = false;
+    // What the controls are given while they are not yet made: the texts of
+    // the status panels, and the picker's start-up value and the last day
+    // the table was re-dated to.
+    std::string clockText_;
+    QString statusText_;
+    TDateTime pickerStart_ = 0;
+    std::optional<TDateTime> pickerDay_;
 };

@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Measures the program's footprint against the toolkit's floor and prints
-# the table with the goals:
+# the tables with the goals:
 #
-#   footprint.sh BUILD_DIR [IDLE_SECONDS]
+#   footprint.sh BUILD_DIR [IDLE_SECONDS [VELMORA...]]
 #
-# measure.sh takes the figures (about two minutes) and keeps them in
-# BUILD_DIR/footprint/figures.tsv; table.sh makes the table from them.
+# measure.sh takes the idle figures (about 1 + 4 x IDLE_SECONDS / 60
+# minutes) and keeps them in BUILD_DIR/footprint/figures.tsv, and table.sh
+# makes their table; chime-measure.sh takes the memory around two chimes (about two minutes),
+# of BUILD_DIR's velmora and of each other VELMORA given (such as an older
+# build, to compare with), and keeps them in BUILD_DIR/footprint/chime.tsv,
+# and chime-table.sh makes their table.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-figures=$1/footprint/figures.tsv
-mkdir -p "$(dirname "$figures")"
-"$here/measure.sh" "$@" >"$figures"
-"$here/table.sh" "$figures"
+build=$1
+idle=${2:-60}
+others=("${@:3}")
+out=$build/footprint
+mkdir -p "$out"
+"$here/measure.sh" "$build" "$idle" >"$out/figures.tsv"
+"$here/chime-measure.sh" "$build" "$build/velmora" "${others[@]}" >"$out/chime.tsv"
+"$here/table.sh" "$out/figures.tsv"
+"$here/chime-table.sh" "$out/chime.tsv"

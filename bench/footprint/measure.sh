@@ -9,13 +9,18 @@
 # For the floor and for the program with 0, 1 000 and 100 000 entries (all
 # due hours later, so that nothing chimes): the time from exec until the tray
 # icon is docked, for three starts; then, with all four running side by side,
-# resident, private (Private_Clean + Private_Dirty of smaps_rollup) and
-# anonymous memory and the thread count at least 20 s after the start, and
+# resident, proportional (PSS), private (Private_Clean + Private_Dirty of
+# smaps_rollup) and anonymous memory and the thread count at least 20 s after
+# the start; then, for each in turn idling alone while the others are stopped,
 # the counters of CPU time (utime + stime in clock ticks, and the run time of
 # schedstat in nanoseconds) and of context switches (voluntary and
-# nonvoluntary, all threads) before and after the following IDLE_SECONDS
-# (default 60). FIGURES holds a header line and a line a program, its fields
-# separated by tabs. Takes about two minutes; progress goes to stderr.
+# nonvoluntary, all threads) before and after IDLE_SECONDS (default 60).
+# Alone, because the toolkit lines up one-second timers on whole seconds:
+# side by side, the programs all wake at the same moment, and whichever runs
+# last on the machine's few cores pays for the others in cold caches.
+# FIGURES holds a header line and a line a program, its fields separated by
+# tabs. Takes about 1 + 4 x IDLE_SECONDS / 60 minutes; progress goes to
+# stderr.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../tests/tools/session.sh"
 
@@ -109,31 +114,43 @@ for n in 0 1000 100000; do
     start "velmora, $n entries" "$dir" "velmora-$n"
 done
 
-# All of them idle side by side from here on, so that the libraries they
-# share count alike for each, and any load on the machine hits all of them.
+# The memory of all of them side by side, so that the libraries they share
+# count alike for each.
 wait_s=$(((settle * 1000000 - ($(usNow) - lastStart)) / 1000000))
 [ "$wait_s" -gt 0 ] && sleep "$wait_s"
-memory=() before=()
-for i in "${!pids[@]}"; do
-    p=${pids[i]}
-    memory+=("$(rollup "$p" Rss) $(($(rollup "$p" Private_Clean) + $(rollup "$p" Private_Dirty)))\
- $(rollup "$p" Anonymous) $(ls "/proc/$p/task" | wc -l)")
-    before+=("$(counters "$p")")
+memory=()
+for p in "${pids[@]}"; do
+    memory+=("$(rollup "$p" Rss) $(rollup "$p" Pss)\
+ $(($(rollup "$p" Private_Clean) + $(rollup "$p" Private_Dirty))) $(rollup "$p" Anonymous)\
+ $(ls "/proc/$p/task" | wc -l)")
 done
-echo "idle for $idle s" >&2
-sleep "$idle"
+
+# Then each idles alone; a program let go again first has two seconds to
+# catch up on the ticks it missed.
+before=() after=()
+kill -STOP "${pids[@]}"
+for i in "${!pids[@]}"; do
+    kill -CONT "${pids[i]}"
+    sleep 2
+    echo "idle for $idle s: ${labels[i]}" >&2
+    before+=("$(counters "${pids[i]}")")
+    sleep "$idle"
+    after+=("$(counters "${pids[i]}")")
+    kill -STOP "${pids[i]}"
+done
+kill -CONT "${pids[@]}"
 
 row() {
     local IFS=$'\t'
     echo "$*"
 }
-row program "docked us" "RSS KiB" "private KiB" "anon KiB" threads "idle s" "ticks/s" \
+row program "docked us" "RSS KiB" "PSS KiB" "private KiB" "anon KiB" threads "idle s" "ticks/s" \
     "ticks" "ticks after" "sched ns" "sched ns after" "voluntary" "voluntary after" \
     "nonvoluntary" "nonvoluntary after"
 for i in "${!pids[@]}"; do
-    read -r rss priv anon threads <<<"${memory[i]}"
+    read -r rss pss priv anon threads <<<"${memory[i]}"
     read -r t0 n0 v0 i0 <<<"${before[i]}"
-    read -r t1 n1 v1 i1 < <(counters "${pids[i]}")
-    row "${labels[i]}" "${docks[i]}" "$rss" "$priv" "$anon" "$threads" "$idle" \
+    read -r t1 n1 v1 i1 <<<"${after[i]}"
+    row "${labels[i]}" "${docks[i]}" "$rss" "$pss" "$priv" "$anon" "$threads" "$idle" \
         "$(getconf CLK_TCK)" "$t0" "$t1" "$n0" "$n1" "$v0" "$v1" "$i0" "$i1"
 done

@@ -124,6 +124,34 @@ TEST(ItemTable, MarkSetsAndClearsDoneOnly) {
     EXPECT_EQ(imageOf(table[1]), before);
 }
 
+TEST(ItemTable, ItsCountOfChangesMovesOnWithEveryCallThatMayChangeIt) {
+    ItemTable table = tableOf({{"A", 1.0, false}, {"B", 2.0, false}});
+    const ItemTable& unchanging = table;
+    std::uint64_t last = table.changes();
+    const auto movedOn = [&] {
+        const bool moved = table.changes() > last;
+        last = table.changes();
+        return moved;
+    };
+    EXPECT_EQ(unchanging[1].time, 2.0);
+    EXPECT_EQ(unchanging.entries().size(), 2u);
+    EXPECT_EQ(unchanging.size(), 2u);
+    EXPECT_FALSE(movedOn());
+
+    table.append();
+    EXPECT_TRUE(movedOn());
+    table.replace(2, "C", 3.0, "/c.wav");
+    EXPECT_TRUE(movedOn());
+    table.mark(2, true);
+    EXPECT_TRUE(movedOn());
+    table[0].time = 4.0;
+    EXPECT_TRUE(movedOn());
+    table.entries()[1].done = true;
+    EXPECT_TRUE(movedOn());
+    table.remove(0);
+    EXPECT_TRUE(movedOn());
+}
+
 TEST(ItemTable, EntriesAreTheTableInOrder) {
     ItemTable table = tableOf({{"A", 1.0, false}, {"B", 2.0, true}});
     ASSERT_EQ(table.entries().size(), 2u);

@@ -8,7 +8,9 @@
 
 #include <cctype>
 #include <ctime>
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -181,6 +183,44 @@ TEST_F(ChimeTickTest, AClockSetForwardPastAWindowSkipsItAndOneSetBackReachesIt) 
     clock.set(noon + 3597 * second);
     tick.run();
     EXPECT_EQ(view.caption, u("一点"));
+}
+
+// A tick that finds every pending entry far from its time leaves the table
+// unread while it stays unchanged and the clock stays clear of the entries'
+// windows; each way of changing the table has the next tick scan it again.
+TEST_F(ChimeTickTest, AnEntryChangedAfterAQuietTickIsTestedAtTheNext) {
+    add("钟", noon + 3600 * second);
+    const auto quietThenChanged = [&](const char* what, const std::function<void()>& change) {
+        tick.run();
+        const std::size_t calls = player.calls.size();
+        change();
+        tick.run();
+        EXPECT_EQ(player.calls.size(), calls + 2) << what;
+    };
+    quietThenChanged("replace", [&] { itms.replace(0, u("钟"), noon, u("/tones/a.wav")); });
+    quietThenChanged("mark", [&] { itms.mark(0, false); });
+    quietThenChanged("an entry written in place", [&] { itms[0].done = false; });
+    quietThenChanged("the array written in place", [&] { itms.entries()[0].done = false; });
+    quietThenChanged("append", [&] { add("新", noon); });
+}
+
+// The clock moving towards a pending entry, forward or back, reaches its
+// window at the same tick as a tick that scans every time.
+TEST_F(ChimeTickTest, QuietTicksEndWhereTheClockNearsAnEntry) {
+    for (const double offset : {20.0, -20.0}) {
+        ItemTable table;
+        table.replace(table.append(), "t", noon + offset * second, "/a.wav");
+        ChimeTick scan(table, lastpos, player, clock, view);
+        scan.setDay(dateOf(noon));
+        int firedAt = 0;
+        for (int s = 0; s <= 20 && !std::as_const(table)[0].done; ++s) {
+            clock.set(noon + (offset > 0 ? s : -s) * second);
+            scan.run();
+            firedAt = s;
+        }
+        EXPECT_TRUE(std::as_const(table)[0].done) << offset;
+        EXPECT_EQ(firedAt, 15) << offset;
+    }
 }
 
 TEST_F(ChimeTickTest, NothingIsRedatedWhileTheDateStaysTheSame) {

@@ -25,7 +25,9 @@ forget() {
 }
 
 stop() {
+    # A stopped process ends too: the signal waits for it to go on.
     kill "$1" 2>/dev/null || true
+    kill -CONT "$1" 2>/dev/null || true
     wait "$1" 2>/dev/null || true
     forget "$1"
 }

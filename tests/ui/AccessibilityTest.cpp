@@ -94,7 +94,7 @@ protected:
 struct Field {
     const char* id;
     QWidget* (*field)(TForm1&);
-    QLabel* TForm1::*label;
+    LateControl<QLabel> TForm1::*label;
     const char* name;
     QAccessible::Role role;
     const char* labelText;

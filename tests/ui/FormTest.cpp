@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -171,6 +172,41 @@ TEST_F(FormTest, TheListDrawsNoSelectionWithoutTheFocus) {
     EXPECT_NE(picture(), plain);
 }
 
+// The window's controls are made when it is first shown. A window that has
+// ticked in the tray across midnight first, its controls not yet made, shows
+// the same picture and answers the same as one whose controls were made with
+// it (reaching for a control makes them all).
+TEST_F(FormTest, AWindowFirstShownAfterTickingInTheTrayIsAsIfItsControlsWereMadeWithIt) {
+    clock.set(at(23, 59, 58));
+    writeSchedule({{"早", at(8, 0)}, {"晚", at(20, 0)}});
+    TForm1& late = start();
+    TempDir otherDir;
+    std::filesystem::copy_file(bsdat(), otherDir.file("bs.dat"));
+    TForm1 early(otherDir.path().string() + "/", std::make_unique<FakeMediaPlayer>(), clock);
+    ASSERT_NE(early.StatusBar1.get(), nullptr);
+    for (int i = 0; i < 4; ++i) {
+        clock.advanceSeconds(1);
+        early.Timer1Timer();
+        late.Timer1Timer();
+    }
+
+    const auto firstFrame = [](TForm1& f) {
+        f.Show();
+        spinUntil([&] { return QApplication::activeWindow() == &f; });
+        const QImage picture = f.grab().toImage();
+        f.hide();
+        return picture;
+    };
+    const QImage made = firstFrame(early);
+    EXPECT_EQ(firstFrame(late), made);
+    EXPECT_EQ(late.StatusBar1->panelText(0), "00:00:02");
+    EXPECT_EQ(late.StatusBar1->panelText(0), early.StatusBar1->panelText(0));
+    EXPECT_EQ(late.StatusBar1->panelText(1), early.StatusBar1->panelText(1));
+    EXPECT_EQ(late.DateTimePicker1->time(), QTime(23, 59, 58));
+    EXPECT_DOUBLE_EQ(late.DateTimePicker1->dateTime(), early.DateTimePicker1->dateTime());
+    EXPECT_DOUBLE_EQ(late.DateTimePicker1->dateTime(), at(23, 59, 58) + 1);
+}
+
 // A minimise request, or "隐  藏", with no tray to come back from minimises
 // the window instead of hiding it.
 TEST_F(FormTest, WithoutATrayHideMinimises) {
@@ -217,6 +253,19 @@ TEST_F(FormTest, StartUpLoadsOneRowPerEntryAndSetsTheState) {
     EXPECT_EQ(f.curidx, -1);
     EXPECT_EQ(f.lastpos, 77);
     EXPECT_FALSE(f.isVisible());
+}
+
+// The list's captions and descriptions are read from the table without
+// counting as a change to it, so that the tick can leave it unread while the
+// list is drawn.
+TEST_F(FormTest, ReadingTheRowsLeavesTheTableUnchanged) {
+    writeSchedule({{"早", at(8, 0)}});
+    TForm1& f = start();
+    const std::uint64_t changes = f.itms.changes();
+    for (const int role : {int(Qt::DisplayRole), int(Qt::AccessibleDescriptionRole)}) {
+        EXPECT_FALSE(f.rows().data(f.rows().index(0), role).toString().isEmpty()) << role;
+    }
+    EXPECT_EQ(f.itms.changes(), changes);
 }
 
 TEST_F(FormTest, AnUnreadableScheduleShowsOneErrorBoxThenRunsHiddenAndEmpty) {
