@@ -112,15 +112,18 @@ hideWindows() {
         wait_for 10 is_unmapped "$w" || fail "\"隐  藏\" did not hide the window $w"
     done
 }
-# chime TITLE: waits until every velmora shows its window captioned TITLE,
-# and until the tone is heard.
+# chime TITLE: waits until every velmora shows its window captioned TITLE;
+# the tone is to be heard while the first of them plays it.
 chime() {
-    local i
+    local i heard=
     for i in $(velmoras); do
         pid=${pids[i]}
         wait_for 60 window_titled "$1" || fail "${labels[i]} did not fire \"$1\""
+        if [ -z "$heard" ]; then
+            wait_for 10 loud velmora.monitor || fail "the $1 is not heard"
+            heard=yes
+        fi
     done
-    wait_for 10 loud velmora.monitor || fail "the $1 is not heard"
     echo "fired: $1" >&2
 }
 
