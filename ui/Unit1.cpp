@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QScrollArea>
+#include <utility>
 
 namespace {
 
@@ -229,7 +230,7 @@ void TForm1::additm(const TItm& itm) {
 }
 
 void TForm1::sv() {
-    file_.save(itms.entries(), tick_.day());
+    file_.save(std::as_const(itms).entries(), tick_.day());
 }
 
 void TForm1::Timer1Timer() {

@@ -5,6 +5,8 @@
 #include "ui/AnsiQt.h"
 #include "ui/korbDialogs.h"
 
+#include <utility>
+
 void TForm1::Button2Click() {
     if (Edit1->text().isEmpty() || Edit2->text().isEmpty()) {
         infobox(ansi::fromUtf8("请输入完整信息"));
@@ -44,7 +46,7 @@ void TForm1::N1Click() {
         return;
     }
     isnew = false;
-    const TItm& it = itms[static_cast<std::size_t>(curidx)];
+    const TItm& it = std::as_const(itms)[static_cast<std::size_t>(curidx)];
     Edit1->setText(fromAnsi(it.title.view()));
     Edit2->setText(fromAnsi(it.ring.view()));
     DateTimePicker1->setDateTime(it.time);
@@ -63,7 +65,8 @@ void TForm1::ListView1Click() {
     if (!takeSelectedRow()) {
         return;
     }
-    StatusBar1->setPanelText(1, fromAnsi(rowStatus(itms[static_cast<std::size_t>(curidx)], now())));
+    const TItm& it = std::as_const(itms)[static_cast<std::size_t>(curidx)];
+    StatusBar1->setPanelText(1, fromAnsi(rowStatus(it, now())));
 }
 
 void TForm1::N2Click() {

@@ -255,16 +255,17 @@ TEST_F(FormTest, StartUpLoadsOneRowPerEntryAndSetsTheState) {
     EXPECT_FALSE(f.isVisible());
 }
 
-// The list's captions and descriptions are read from the table without
+// The list's captions and descriptions, and a save, read the table without
 // counting as a change to it, so that the tick can leave it unread while the
-// list is drawn.
-TEST_F(FormTest, ReadingTheRowsLeavesTheTableUnchanged) {
+// list is drawn and after a save.
+TEST_F(FormTest, ReadingTheRowsAndSavingLeaveTheTableUnchanged) {
     writeSchedule({{"早", at(8, 0)}});
     TForm1& f = start();
     const std::uint64_t changes = f.itms.changes();
     for (const int role : {int(Qt::DisplayRole), int(Qt::AccessibleDescriptionRole)}) {
         EXPECT_FALSE(f.rows().data(f.rows().index(0), role).toString().isEmpty()) << role;
     }
+    f.sv();
     EXPECT_EQ(f.itms.changes(), changes);
 }
 
