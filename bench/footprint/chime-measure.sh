@@ -26,6 +26,7 @@
 # Takes about two minutes; progress goes to stderr.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../tests/tools/session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/figures.sh"
 
 build=$(cd "$1" && pwd)
 shift
@@ -64,26 +65,20 @@ untilSecond() {
     [ "$left" -gt 0 ] && sleep "$left"
     return 0
 }
-rollup() { awk -v f="$2:" '$1 == f {print $2}' "/proc/$1/smaps_rollup"; }
 children() { ps --ppid "$1" -o pid= | wc -l; }
 
 labels=() pids=()
 figures=()
 # take POINT: every program's memory now.
 take() {
-    local i p private
+    local i p rss pss private anon
     for i in "${!pids[@]}"; do
         p=${pids[i]}
         running "$p" || fail "${labels[i]} ended"
-        private=$(($(rollup "$p" Private_Clean) + $(rollup "$p" Private_Dirty)))
-        figures+=("$(row "${labels[i]}" "$1" "$(rollup "$p" Rss)" "$(rollup "$p" Pss)" "$private" \
-            "$(rollup "$p" Anonymous)" "$(children "$p")")")
+        read -r rss pss private anon <<<"$(memory_of "$p")"
+        figures+=("$(row "${labels[i]}" "$1" "$rss" "$pss" "$private" "$anon" "$(children "$p")")")
     done
     echo "read: $1" >&2
-}
-row() {
-    local IFS=$'\t'
-    echo "$*"
 }
 # The indices of the velmoras in pids (the floor is the first).
 velmoras() { seq $((${#pids[@]} - 1)); }

@@ -11,6 +11,7 @@
 # 1.1x of the warm ones; and the first velmora's cold PSS no higher than that
 # of each other velmora measured beside it.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/figures.sh"
 
 declare -A pss priv kids
 labels=()
@@ -36,7 +37,6 @@ done
 echo "(cold: the window never shown; warm: shown once by a tray click and hidden;"
 echo " mp3, wma: 10 s after that chime, the window hidden again)"
 
-verdict() { if awk "BEGIN {exit !($1)}"; then echo met; else echo MISSED; fi; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
 echo
 echo "goals (after each chime within 1.1x of warm; cold PSS against the other builds):"

@@ -23,6 +23,7 @@
 # stderr.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../tests/tools/session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/figures.sh"
 
 build=$(cd "$1" && pwd)
 idle=${2:-60}
@@ -70,7 +71,6 @@ threadSum() {
 }
 runNs() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}'; }
 cpuTicks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-rollup() { awk -v f="$2:" '$1 == f {print $2}' "/proc/$1/smaps_rollup"; }
 counters() {
     echo "$(cpuTicks "$1") $(runNs "$1") $(threadSum "$1" voluntary_ctxt_switches)" \
         "$(threadSum "$1" nonvoluntary_ctxt_switches)"
@@ -120,9 +120,7 @@ wait_s=$(((settle * 1000000 - ($(usNow) - lastStart)) / 1000000))
 [ "$wait_s" -gt 0 ] && sleep "$wait_s"
 memory=()
 for p in "${pids[@]}"; do
-    memory+=("$(rollup "$p" Rss) $(rollup "$p" Pss)\
- $(($(rollup "$p" Private_Clean) + $(rollup "$p" Private_Dirty))) $(rollup "$p" Anonymous)\
- $(ls "/proc/$p/task" | wc -l)")
+    memory+=("$(memory_of "$p") $(ls "/proc/$p/task" | wc -l)")
 done
 
 # Then each idles alone; a program let go again first has two seconds to
@@ -140,10 +138,6 @@ for i in "${!pids[@]}"; do
 done
 kill -CONT "${pids[@]}"
 
-row() {
-    local IFS=$'\t'
-    echo "$*"
-}
 row program "docked us" "RSS KiB" "PSS KiB" "private KiB" "anon KiB" threads "idle s" "ticks/s" \
     "ticks" "ticks after" "sched ns" "sched ns after" "voluntary" "voluntary after" \
     "nonvoluntary" "nonvoluntary after"

@@ -12,6 +12,7 @@
 # first), CPU by schedstat's figure, and the program with 100 000 entries
 # (the fourth).
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/figures.sh"
 
 labels=() docks=() rss=() pss=() priv=() anon=() threads=() cpu=() cpuNs=() sw=() vol=()
 tickMs=
@@ -44,7 +45,6 @@ for i in "${!labels[@]}"; do
 done
 echo "(CPU ms/min: utime + stime, in steps of $tickMs ms; sched ms: the same from schedstat, to the nanosecond)"
 
-verdict() { if awk "BEGIN {exit !($1)}"; then echo met; else echo MISSED; fi; }
 echo
 echo "goals (1 000 entries against the floor; 100 000 entries):"
 echo "  docked within 2x the floor's time:  ${docks[2]} ms vs $((2 * docks[0])) ms: $(verdict "${docks[2]} <= 2 * ${docks[0]}")"
