@@ -49,8 +49,9 @@ public:
     // A file that does not exist yet is named by its resolved folder.
     static std::string nameFor(const std::string& schedulePath);
 
-    // The one request.
+    // The request a later start sends, and the holder's answer.
     static constexpr char ShowRequest = 'S';
+    static constexpr char ShowAnswer = 'A';
 
 private:
     struct Claim {
