@@ -1,52 +1,61 @@
 #pragma once
 
+#include "core/EnvironmentLookup.h"
 #include "core/FileDescriptor.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 // One running program per schedule file.
 //
-// The program that serves a schedule holds a local socket in the abstract
-// namespace, named after its user and the schedule file with every link
-// resolved. Binding the name is the lock: the kernel drops the name with the
-// process however it ends, and there is no file to clean up after a crash.
-// A later start on the same file finds the name taken, connects, sends a
-// one-byte request to show the window and leaves it to the running program.
+// The program that serves a schedule holds an exclusive lock (flock) on a
+// lock file in a folder that is its user's alone, and listens on a socket
+// beside it for later starts. The lock is the guard: the kernel drops it with
+// the process however it ends, so a socket left behind by a program that was
+// killed never stops a start; the next holder removes it and binds anew. A
+// later start on the same file finds the lock taken, connects, asks for the
+// window and waits for the holder's answer.
+//
+// No other user may enter the folder, so nobody else can take the lock, hold
+// the socket's name or reach the socket.
 class SingleInstance {
 public:
     enum class Outcome {
         // This process serves the schedule; socket() takes the requests.
         Holder,
-        // Another program of this user serves it and was asked to show its window.
+        // Another program serves it and answered the request to show its window.
         Shown,
-        // The name is held by a process of another user; it is not obeyed.
-        HeldByAnotherUser,
-        // The name stayed bound without anyone taking requests.
+        // Another program holds the lock but did not answer in time: it is
+        // stopped, hung, or has not come as far as listening.
         NoAnswer,
     };
 
-    // Claims `schedulePath` for this process, or hands over to its holder.
-    // A holder may be between binding and listening: a refused connection is
-    // tried again, binding again in case the holder has gone, for as long as
-    // `patience`.
-    explicit SingleInstance(const std::string& schedulePath,
-                            std::chrono::milliseconds patience = std::chrono::seconds(3));
+    // Claims `schedulePath` for this process in the folder that folderFor()
+    // names, or hands over to its holder. A holder may be between taking the
+    // lock and listening: the claim tries again, taking the lock in case the
+    // holder has gone, until `patience` has passed since the start. Throws
+    // std::system_error when the folder cannot be used.
+    SingleInstance(const std::string& schedulePath, const EnvironmentLookup& getenv,
+                   std::chrono::milliseconds patience = std::chrono::seconds(2));
 
     Outcome outcome() const { return outcome_; }
 
-    // The holder's listening socket, readable while requests wait; -1 for
-    // every other outcome. It is not inherited by programs started from here.
-    int socket() const { return socket_.get(); }
+    // The holder's listening socket, non-blocking and not inherited by
+    // programs started from here; -1 for every other outcome.
+    int socket() const { return socket_ ? socket_->get() : -1; }
 
-    // For the holder: takes every waiting request and returns how many ask
-    // for the window. Requests from other users are dropped unread.
-    int takeShowRequests();
+    // The folder of the guard, with its trailing "/": $XDG_RUNTIME_DIR/velmora/
+    // when XDG_RUNTIME_DIR is an absolute path to a folder of this user that
+    // nobody else may enter, else the user's state folder; empty when there
+    // is neither. The claim makes it (0700) where it is missing, and uses it
+    // only when it belongs to this user and nobody else may enter it.
+    static std::string folderFor(const EnvironmentLookup& getenv);
 
-    // The socket's name for a schedule file, without the abstract
-    // namespace's leading NUL: "velmora-UID-HASH", where HASH is the FNV-1a
-    // 64 hash of the file's path with its links resolved, in 16 hex digits.
-    // A file that does not exist yet is named by its resolved folder.
+    // The name of the schedule's lock file and socket in that folder, without
+    // their ".lock" and ".socket": the FNV-1a 64 hash of the file's path with
+    // its links resolved, in 16 hex digits. A file that does not exist yet
+    // is named by its resolved folder.
     static std::string nameFor(const std::string& schedulePath);
 
     // The request a later start sends, and the holder's answer.
@@ -54,13 +63,7 @@ public:
     static constexpr char ShowAnswer = 'A';
 
 private:
-    struct Claim {
-        int socket;
-        Outcome outcome;
-    };
-    explicit SingleInstance(Claim claim) : socket_(claim.socket), outcome_(claim.outcome) {}
-    static Claim claim(const std::string& name, std::chrono::milliseconds patience);
-
-    FileDescriptor socket_;
-    Outcome outcome_;
+    std::optional<FileDescriptor> lock_;
+    std::optional<FileDescriptor> socket_;
+    Outcome outcome_ = Outcome::NoAnswer;
 };

@@ -3,12 +3,12 @@
 #include "core/SingleInstance.h"
 #include "core/SystemClock.h"
 #include "engine/ProcessMediaPlayer.h"
+#include "ui/ShowRequestWatch.h"
 #include "ui/ToolkitSetup.h"
 #include "ui/Unit1.h"
 #include "ui/WaylandSession.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -63,11 +63,12 @@ void say(const char* line) {
     std::fprintf(stderr, "velmora: %s\n", line);
 }
 
-// Claims the schedule for this process. Another start on the same schedule
-// gets no claim; neither does one whose claim failed, which runs unguarded.
+// Claims the schedule for this process, or hands over to the program that
+// holds it. A start whose claim failed gets none and runs unguarded.
 std::optional<SingleInstance> claimSchedule(const std::string& schedule) {
     try {
-        return std::optional<SingleInstance>(std::in_place, schedule);
+        return std::optional<SingleInstance>(std::in_place, schedule,
+                                             [](const char* name) { return std::getenv(name); });
     } catch (const std::system_error& e) {
         std::fprintf(stderr,
                      "velmora: 无法确认日程是否已在使用，照常启动 / "
@@ -91,16 +92,13 @@ int main(int argc, char* argv[]) {
     // The schedule is claimed before the toolkit starts: a second start hands
     // over to the running program without connecting to any display.
     std::optional<SingleInstance> instance = claimSchedule(dataDir + "bs.dat");
-    const bool holder = instance && instance->outcome() == SingleInstance::Outcome::Holder;
     if (instance && instance->outcome() == SingleInstance::Outcome::Shown) {
         return 0;
     }
-    if (instance && instance->outcome() == SingleInstance::Outcome::HeldByAnotherUser) {
-        say("此日程被另一个用户的程序占用，照常启动 / "
-            "another user's program holds this schedule; starting anyway");
-    } else if (instance && instance->outcome() == SingleInstance::Outcome::NoAnswer) {
-        say("占用此日程的程序没有应答，照常启动 / "
-            "the program holding this schedule does not answer; starting anyway");
+    if (instance && instance->outcome() == SingleInstance::Outcome::NoAnswer) {
+        say("另一个 Velmora 正在使用这个日程，但没有响应 / "
+            "another Velmora holds this schedule but does not answer");
+        return 1;
     }
 
     preferXWayland();
@@ -108,6 +106,23 @@ int main(int argc, char* argv[]) {
     tellOfNativeWayland();
     setUpToolkit();
     app->setQuitOnLastWindowClosed(false);
+
+    // Each later start on this schedule asks for the window, as a click on
+    // the tray icon would. It is answered from the first turn of the event
+    // loop on, a box at start included, and the window comes once it is made.
+    std::optional<ShowRequestWatch> requests;
+    TForm1* shown = nullptr;
+    bool askedEarly = false;
+    if (instance) {
+        requests.emplace(instance->socket());
+        QObject::connect(&*requests, &ShowRequestWatch::showRequested, [&] {
+            if (shown != nullptr) {
+                shown->Show();
+            } else {
+                askedEarly = true;
+            }
+        });
+    }
 
     // The program's parts: the clock, the ring-tone player and the window
     // over the schedule's folder.
@@ -117,16 +132,9 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     QObject::connect(&Form1, &TForm1::closed, app.get(), &QApplication::quit);
-    // Each later start on this schedule asks for the window, as a click on
-    // the tray icon would.
-    std::optional<QSocketNotifier> requests;
-    if (holder) {
-        requests.emplace(instance->socket(), QSocketNotifier::Read);
-        QObject::connect(&*requests, &QSocketNotifier::activated, &Form1, [&] {
-            for (int n = instance->takeShowRequests(); n > 0; --n) {
-                Form1.Show();
-            }
-        });
+    shown = &Form1;
+    if (askedEarly) {
+        Form1.Show();
     }
     // Windows hands a program a show command for its first window; this
     // platform has none, so the window keeps its designed state. It starts
