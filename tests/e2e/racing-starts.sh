@@ -6,9 +6,10 @@
 #   racing-starts.sh VELMORA BUILD_DIR
 #
 # Five starts racing on one folder leave one program, its window brought up
-# and one icon; the others end with 0. A copy in another folder runs beside
-# it; a start on a bs.dat linked to the racing folder's brings up that
-# folder's program. No start writes anything.
+# and one icon; each of the others waits for that program's answer and ends
+# with 0, having printed nothing. A copy in another folder runs beside it; a
+# start on a bs.dat linked to the racing folder's brings up that folder's
+# program. No start writes anything.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/session.sh"
 scenario_begin racing-starts "$1" "$2" openbox trayer gstreamer
@@ -31,10 +32,13 @@ wait_for 20 oneLeft || true
 survivors=$(runningRacers)
 [ "$(wc -w <<<"$survivors")" = 1 ] || fail "$(wc -w <<<"$survivors") of five racing starts are running"
 winner=$survivors
-for p in "${racers[@]}"; do
+for i in "${!racers[@]}"; do
+    p=${racers[$i]}
     [ "$p" = "$winner" ] && continue
     ended_with "$p" "a racing start"
     [ "$status" = 0 ] || fail "a racing start ended with status $status, not 0"
+    log=$scratch/race-$((i + 1)).log
+    [ ! -s "$log" ] || fail "a racing start printed: $(cat "$log")"
 done
 wait_for 20 docked "$winner" || fail "the tray icon of the racing winner did not dock"
 wait_for 10 window_shown "$winner" || fail "the racing winner's window was not brought up"
