@@ -138,7 +138,6 @@ bool ChimeTick::catchUp(TDateTime now) {
     }
     if (!told.empty()) {
         view_.setStatusText(missedStatus(told.size()));
-        watch_.announced();
         view_.chimesMissed(told);
     }
     if (late) {
