@@ -201,14 +201,14 @@ void ChimeTick::opened() {
     firing_.reset();
 }
 
-void ChimeTick::openFailed(const AnsiString& message) {
+void ChimeTick::openFailed(const EMCIDeviceError& error) {
     if (!firing_) {
         return;
     }
     announce(firing_->title, silentSuffix);
     watch_.announced();
     firing_.reset();
-    view_.firingFailed(message);
+    view_.firingFailed(AnsiString(error.what()));
 }
 
 void ChimeTick::stopSound() {

@@ -74,7 +74,7 @@ private:
     void scan(TDateTime scanStart);
     void fire(std::size_t i);
     void opened() override;
-    void openFailed(const AnsiString& message) override;
+    void openFailed(const EMCIDeviceError& error) override;
     void announce(const AnsiString& title, const AnsiString& status);
 
     ItemTable& itms_;

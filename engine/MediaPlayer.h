@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AnsiText.h"
+#include "engine/EMCIDeviceError.h"
 
 #include <cstdint>
 
@@ -14,8 +15,8 @@ public:
     public:
         // The file is ready to play, positioned at its start.
         virtual void opened() = 0;
-        // It will not play; `message` (ANSI text) tells the user why.
-        virtual void openFailed(const AnsiString& message) = 0;
+        // It will not play; the error's message tells the user why.
+        virtual void openFailed(const EMCIDeviceError& error) = 0;
         virtual ~Listener() = default;
     };
 

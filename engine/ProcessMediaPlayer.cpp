@@ -214,7 +214,7 @@ void ProcessMediaPlayer::failOpen(const std::string& utf8) {
     position_ = 0;
     duration_ = 0;
     if (listener()) {
-        listener()->openFailed(ansi::fromUtf8(utf8));
+        listener()->openFailed(EMCIDeviceError::fromUtf8(utf8));
     }
 }
 

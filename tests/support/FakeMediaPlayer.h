@@ -46,7 +46,7 @@ public:
         if (why) {
             overFlag = true;
             if (listener()) {
-                listener()->openFailed(ansi::fromUtf8(*why));
+                listener()->openFailed(EMCIDeviceError::fromUtf8(*why));
             }
             return;
         }

@@ -32,7 +32,9 @@ public:
     const std::vector<std::string>& heard() const { return heard_; }
 
     void opened() override { heard_.emplace_back(); }
-    void openFailed(const AnsiString& message) override { heard_.push_back(ansi::toUtf8(message)); }
+    void openFailed(const EMCIDeviceError& error) override {
+        heard_.push_back(ansi::toUtf8(error.what()));
+    }
 
 private:
     MediaPlayer& player_;
