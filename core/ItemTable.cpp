@@ -1,21 +1,74 @@
 #include "core/ItemTable.h"
 
-std::size_t ItemTable::append() {
+#include <algorithm>
+
+void ItemTable::removeObserver(Observer& observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), &observer),
+                     observers_.end());
+}
+
+void ItemTable::changing(const TableChange& change) {
     ++changes_;
-    items_.push_back(TItm{});
-    return items_.size() - 1;
+    for (Observer* o : observers_) {
+        o->tableChanging(change);
+    }
+}
+
+void ItemTable::changed(const TableChange& change) {
+    for (Observer* o : observers_) {
+        o->tableChanged(change);
+    }
+}
+
+std::size_t ItemTable::append(std::string_view title, TDateTime time, std::string_view ring) {
+    const TableChange change{TableChange::Kind::Appended, items_.size()};
+    changing(change);
+    TItm& it = items_.emplace_back(TItm{});
+    it.title.assign(title);
+    it.time = time;
+    it.ring.assign(ring);
+    changed(change);
+    return change.first;
 }
 
 void ItemTable::replace(std::size_t i, std::string_view title, TDateTime time,
                         std::string_view ring) {
-    ++changes_;
+    const TableChange change{TableChange::Kind::Replaced, i};
+    changing(change);
     TItm& it = items_[i];
     it.title.assign(title);
     it.time = time;
     it.ring.assign(ring);
+    changed(change);
 }
 
 void ItemTable::remove(std::size_t i) {
-    ++changes_;
+    const TableChange change{TableChange::Kind::Removed, i};
+    changing(change);
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+    changed(change);
+}
+
+void ItemTable::mark(std::size_t i, bool done) {
+    const TableChange change{TableChange::Kind::Marked, i};
+    changing(change);
+    items_[i].done = done;
+    changed(change);
+}
+
+void ItemTable::fire(std::size_t i) {
+    const TableChange change{TableChange::Kind::Fired, i};
+    changing(change);
+    items_[i].done = true;
+    changed(change);
+}
+
+void ItemTable::redate(TDateTime days, const std::vector<bool>& done) {
+    const TableChange change{TableChange::Kind::Redated, 0, items_.size()};
+    changing(change);
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        items_[i].time += days;
+        items_[i].done = i < done.size() && done[i];
+    }
+    changed(change);
 }

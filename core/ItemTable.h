@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/TItmArray.h"
+#include "core/TableChange.h"
 
 #include <cstdint>
 #include <string_view>
@@ -8,43 +9,71 @@
 
 // The schedule: chime entries in list order. Position is an entry's only
 // identity, so row i of the list always stands for entry i.
+//
+// The entries are read through const access only; every change is one of
+// the named operations below, and each tells the table's observers, once
+// before it changes anything and once after, so that whoever shows or
+// follows the table keeps in step by itself.
 class ItemTable {
 public:
+    class Observer {
+    public:
+        // Before the change: the table is still as it was.
+        virtual void tableChanging(const TableChange&) {}
+        virtual void tableChanged(const TableChange& change) = 0;
+        virtual ~Observer() = default;
+    };
+
+    void addObserver(Observer& observer) { observers_.push_back(&observer); }
+    void removeObserver(Observer& observer);
+
     std::size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
-    // An entry to change. The change is to be made at once: changes() counts
-    // this access, not the writes through the reference.
-    TItm& operator[](std::size_t i) {
-        ++changes_;
-        return items_[i];
-    }
     const TItm& operator[](std::size_t i) const { return items_[i]; }
+    // The entries as one array, for the schedule file.
+    const TItmArray& entries() const { return items_; }
 
-    // Adds an entry with every byte zero at the end and returns its index.
-    std::size_t append();
+    // Adds a pending entry at the end, every other byte of it zero, and
+    // returns its index. Texts longer than their fields are cut to them.
+    std::size_t append(std::string_view title, TDateTime time, std::string_view ring);
     // Overwrites title, time and ring of entry i; done and its place stay.
     void replace(std::size_t i, std::string_view title, TDateTime time, std::string_view ring);
     // Removes entry i; the entries behind it move up one place.
     void remove(std::size_t i);
-    void mark(std::size_t i, bool done) {
-        ++changes_;
-        items_[i].done = done;
-    }
+    // Sets or clears the announced flag of entry i, as a command of the list does.
+    void mark(std::size_t i, bool done);
+    // Entry i has fired: it is announced.
+    void fire(std::size_t i);
+    // Moves every entry by `days` and gives it the announced flag done[i];
+    // every entry is pending when `done` is empty.
+    void redate(TDateTime days, const std::vector<bool>& done = {});
+    // Appends the entries that `read` adds to the array it is given, such
+    // as ScheduleFile::load does. What it added before a failure stays, and
+    // the observers hear of it; the failure then goes on to the caller.
+    template <class Read> void load(Read&& read);
 
-    // The entries as one array, for the schedule file; the non-const one
-    // counts as a change.
-    TItmArray& entries() {
-        ++changes_;
-        return items_;
-    }
-    const TItmArray& entries() const { return items_; }
-
-    // A count that moves on with every call that may change the table:
-    // append, replace, remove, mark, and every non-const access to an entry
-    // or to the array. While it stands still the table is as it was.
+    // A count that moves on with every operation above. While it stands
+    // still the table is as it was.
     std::uint64_t changes() const { return changes_; }
 
 private:
+    void changing(const TableChange& change);
+    void changed(const TableChange& change);
+
     TItmArray items_;
+    std::vector<Observer*> observers_;
     std::uint64_t changes_ = 0;
 };
+
+template <class Read> void ItemTable::load(Read&& read) {
+    const std::size_t first = items_.size();
+    changing({TableChange::Kind::Loaded, first, 0});
+    const auto tell = [&] { changed({TableChange::Kind::Loaded, first, items_.size() - first}); };
+    try {
+        read(items_);
+    } catch (...) {
+        tell();
+        throw;
+    }
+    tell();
+}

@@ -7,10 +7,15 @@
 
 namespace {
 
-const AnsiString idleCaption = "Velmora";
+const TDateTime second = 1 / SecsPerDay;
 // An announcement in status panel 1: the entry's title, two blanks, then this.
-const AnsiString announcing = ansi::fromUtf8("状态:正在报时");
-const AnsiString announcementSuffix = "  " + announcing;
+const AnsiString announcementSuffix = "  " + ansi::fromUtf8("状态:正在报时");
+// A firing whose sound cannot play: the title, two blanks, then this.
+const AnsiString silentSuffix = "  " + ansi::fromUtf8("状态:铃声无法播放");
+// The latest entry missed in a gap still fires up to this late.
+constexpr double lateFiringSeconds = 5 * 60;
+// The longest sleep between two ticks.
+constexpr int longestSleep = 60;
 
 // True when an entry is at least seven seconds from `now`, one more than the
 // firing window: a clock read less than a second later cannot find it due.
@@ -22,36 +27,131 @@ bool isFarFromDue(const TItm& it, TDateTime now) {
 // the least, to find it far from due by the test above, with a second to spare.
 constexpr TDateTime quietMargin = (FiringToleranceSeconds + 3) / SecsPerDay;
 
+// The firing window of an entry at `time`: the moments less than six seconds
+// from it.
+TDateTime windowStart(TDateTime time) {
+    return time - (FiringToleranceSeconds + 1) * second;
+}
+TDateTime windowEnd(TDateTime time) {
+    return time + (FiringToleranceSeconds + 1) * second;
+}
+
 } // namespace
+
+ChimeTick::ChimeTick(ItemTable& itms, std::int32_t& lastpos, MediaPlayer& player,
+                     const Clock& clock, ChimeView& view, ChimeHost& host)
+    : itms_(itms), player_(player), clock_(clock), view_(view), host_(host),
+      watch_(lastpos, player, view), memory_(itms), keptWaiting_(itms) {
+    player_.setListener(this);
+}
+
+ChimeTick::~ChimeTick() {
+    player_.setListener(nullptr);
+}
 
 void ChimeTick::run() {
     const TDateTime now = clock_.now();
-    view_.setClockText(formatTime(now));
+    lastRun_ = now;
+    view_.showTime(now);
     rollOver(now);
-    view_.releaseMemory();
-    view_.processPendingEvents();
+    host_.runPendingEvents();
 
-    watchPlayback();
-
-    // A pending entry near its time is tested against a fresh reading of the
-    // clock. One reading taken before the scan sets aside at once the entries
-    // that lie well outside the window: a scan takes far less than the second
-    // of margin that leaves. Within the quiet span that reading sets aside
-    // every entry, and the table is left unread.
-    const TDateTime scanStart = clock_.now();
-    if (!quiet_ || quiet_->changes != itms_.changes() ||
-        !(scanStart > quiet_->from && scanStart < quiet_->until)) {
-        scan(scanStart);
+    if (watch_.check()) {
+        // The sound's player has gone, and what it held with it.
+        view_.chimeEnded();
+        host_.releaseMemory();
     }
+    if (firing_) {
+        // One firing at a time: due entries wait for a tick after it.
+        keepWaiting(now);
+        return;
+    }
+    if (catchUp(now)) {
+        // At most one firing a tick.
+        keepWaiting(now);
+        return;
+    }
+    // A pending entry near its time is tested against a fresh reading of the
+    // clock. The tick's reading sets aside at once the entries that lie well
+    // outside the window: a scan takes far less than the second of margin
+    // that leaves. Within the quiet span that reading sets aside every
+    // entry, and the table is left unread.
+    if (!quiet_ || quiet_->changes != itms_.changes() ||
+        !(now > quiet_->from && now < quiet_->until)) {
+        scan(now);
+    }
+}
+
+void ChimeTick::rollOver(TDateTime now) {
+    const TDateTime today = dateOf(now);
+    if (today == day_) {
+        return;
+    }
+    const std::vector<bool> flags = memory_.flagsOf(today);
+    memory_.keep(day_);
+    itms_.redate(today - day_, flags);
+    day_ = today;
+    view_.dayChanged(today);
+}
+
+bool ChimeTick::catchUp(TDateTime now) {
+    const std::optional<TDateTime> seen = seen_;
+    seen_ = now;
+    if (!seen || now <= *seen) {
+        keptWaiting_.clear();
+        // The first look, or a clock set back: nothing went by unseen.
+        return false;
+    }
+    if (!keptWaiting_.any() && quiet_ && quiet_->changes == itms_.changes() &&
+        *seen > quiet_->from && now < quiet_->until) {
+        // The last look and this one lie in one quiet span: no window ends
+        // between them.
+        return false;
+    }
+    std::vector<std::size_t> missed;
+    for (std::size_t i = 0; i < itms_.size(); ++i) {
+        const TItm& it = itms_[i];
+        const TDateTime end = windowEnd(it.time);
+        if (!it.done && end > *seen && end <= now &&
+            (keptWaiting_[i] || windowStart(it.time) >= *seen)) {
+            missed.push_back(i);
+        }
+    }
+    keptWaiting_.clear();
+    if (missed.empty()) {
+        return false;
+    }
+    // The latest, and of entries at one time the first in list order.
+    std::stable_sort(missed.begin(), missed.end(),
+                     [&](std::size_t a, std::size_t b) { return itms_[a].time < itms_[b].time; });
+    const std::size_t latest = *std::find_if(missed.begin(), missed.end(), [&](std::size_t i) {
+        return itms_[i].time == itms_[missed.back()].time;
+    });
+    const bool late = (now - itms_[latest].time) * SecsPerDay <= lateFiringSeconds;
+    std::vector<MissedChime> told;
+    for (const std::size_t i : missed) {
+        if (late && i == latest) {
+            continue;
+        }
+        itms_.mark(i, true);
+        told.push_back({itms_[i].time, AnsiString(itms_[i].title.view())});
+    }
+    if (!told.empty()) {
+        view_.setStatusText(missedStatus(told.size()));
+        view_.chimesMissed(told);
+    }
+    if (late) {
+        fire(latest);
+    }
+    return late;
 }
 
 void ChimeTick::scan(TDateTime scanStart) {
     quiet_.reset();
-    const ItemTable& table = itms_;
-    QuietSpan span{table.changes(), -HUGE_VAL, HUGE_VAL};
+    QuietSpan span{itms_.changes(), -HUGE_VAL, HUGE_VAL};
     bool nothingNear = true;
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const TItm& it = table[i];
+    for (std::size_t i = 0; i < itms_.size(); ++i) {
+        const TItm& it = itms_[i];
         if (it.done) {
             continue;
         }
@@ -59,6 +159,7 @@ void ChimeTick::scan(TDateTime scanStart) {
             nothingNear = false;
             if (isDue(it, clock_.now())) {
                 fire(i);
+                keepWaiting(scanStart);
                 return;
             }
         } else if (std::isfinite(it.time)) {
@@ -74,43 +175,68 @@ void ChimeTick::scan(TDateTime scanStart) {
     }
 }
 
-void ChimeTick::rollOver(TDateTime now) {
-    const TDateTime today = dateOf(now);
-    if (today == day_) {
-        return;
-    }
-    const TDateTime days = today - day_;
+void ChimeTick::keepWaiting(TDateTime now) {
     for (std::size_t i = 0; i < itms_.size(); ++i) {
-        TItm& it = itms_[i];
-        it.time += days;
-        it.done = false;
-    }
-    day_ = today;
-    view_.tableRedated(now);
-}
-
-void ChimeTick::watchPlayback() {
-    if (player_.Position() == lastpos_) {
-        view_.setStopEnabled(false);
-        view_.setCaption(idleCaption);
-        if (view_.statusText().find(announcing) != AnsiString::npos) {
-            view_.setStatusText({});
+        if (isDue(itms_[i], now)) {
+            keptWaiting_.set(i);
         }
-    } else {
-        view_.setStopEnabled(true);
-        lastpos_ = player_.Position();
     }
 }
 
 void ChimeTick::fire(std::size_t i) {
-    TItm& it = itms_[i];
-    it.done = true;
-    player_.FileName = AnsiString(it.ring.view());
+    itms_.fire(i);
+    firing_ = Firing{AnsiString(itms_[i].title.view())};
+    player_.FileName = AnsiString(itms_[i].ring.view());
     player_.Open();
+}
+
+void ChimeTick::opened() {
+    if (!firing_) {
+        return;
+    }
     player_.Play();
-    view_.setRowImage(i, ImagePast);
+    announce(firing_->title, announcementSuffix);
+    watch_.started();
+    view_.chimeStarted(firing_->title);
+    firing_.reset();
+}
+
+void ChimeTick::openFailed(const EMCIDeviceError& error) {
+    if (!firing_) {
+        return;
+    }
+    announce(firing_->title, silentSuffix);
+    watch_.announced();
+    firing_.reset();
+    view_.firingFailed(AnsiString(error.what()));
+}
+
+void ChimeTick::stopSound() {
+    player_.Close();
+    if (firing_) {
+        // The entry is still shown, though nothing will sound for it.
+        announce(firing_->title, announcementSuffix);
+        watch_.announced();
+        firing_.reset();
+    }
+}
+
+void ChimeTick::announce(const AnsiString& title, const AnsiString& status) {
     view_.showWindow();
-    const AnsiString title(it.title.view());
     view_.setCaption(title);
-    view_.setStatusText(title + announcementSuffix);
+    view_.setStatusText(title + status);
+}
+
+int ChimeTick::secondsToNextTick() const {
+    if (view_.windowShown() || firing_ || watch_.playing() || !quiet_ ||
+        quiet_->changes != itms_.changes()) {
+        return 1;
+    }
+    // Awake a second before the next window opens or the date changes, so
+    // that from there every tick falls where a tick each second would.
+    // A millisecond more keeps the rounding of day fractions from taking a
+    // whole second off.
+    const TDateTime wake = std::min(quiet_->until + second, dateOf(lastRun_) + 1 - second);
+    const double seconds = std::floor((wake - lastRun_) * SecsPerDay + 0.001);
+    return static_cast<int>(std::clamp(seconds, 1.0, static_cast<double>(longestSleep)));
 }

@@ -5,7 +5,8 @@
 #include <stdexcept>
 #include <string_view>
 
-// The player could not open its file. The message is an ANSI (GB18030) text.
+// The player could not open its file: what its listener hears. The message is
+// an ANSI (GB18030) text.
 class EMCIDeviceError : public std::runtime_error {
 public:
     explicit EMCIDeviceError(const AnsiString& message) : std::runtime_error(message) {}

@@ -153,6 +153,44 @@ std::optional<PlayerMessage> PlayerProcess::receive(Deadline deadline) {
     }
 }
 
+bool PlayerProcess::readAvailable() {
+    if (!outputEnded_ && output_ >= 0) {
+        outputEnded_ = !reader_.fill();
+    }
+    return !outputEnded_;
+}
+
+std::optional<std::optional<PlayerMessage>> PlayerProcess::nextMessage() {
+    std::optional<std::string> line = reader_.take();
+    if (!line) {
+        return std::nullopt;
+    }
+    return PlayerMessage::parse(*line);
+}
+
+bool PlayerProcess::release(bool killNow) noexcept {
+    if (input_ >= 0) {
+        close(input_);
+        input_ = -1;
+    }
+    if (pid_ >= 0 && killNow) {
+        kill(pid_, SIGKILL);
+    }
+    int status = 0;
+    pid_t reaped = 0;
+    while (pid_ >= 0 && (reaped = waitpid(pid_, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (pid_ >= 0 && reaped == 0) {
+        return false;
+    }
+    pid_ = -1;
+    if (output_ >= 0) {
+        close(output_);
+        output_ = -1;
+    }
+    return true;
+}
+
 int PlayerProcess::finish(Deadline deadline) noexcept {
     if (input_ >= 0) {
         close(input_);

@@ -35,12 +35,27 @@ public:
     // Writes a whole line; false if the child no longer reads or does not
     // take the line by the deadline.
     bool send(std::string_view line, Deadline deadline);
+    // Writes a whole line without waiting: false if the child no longer
+    // reads or its input has no room for the line.
+    bool post(std::string_view line) { return send(line, Deadline::clock::now()); }
     // The child's next message; none if the deadline comes first, the
     // child's output has ended, or the line is not a message.
     std::optional<PlayerMessage> receive(Deadline deadline);
+    // The child's standard output, for an event loop to watch.
+    int output() const { return output_; }
+    // Takes what the child has written so far, without waiting; false once
+    // its output has ended.
+    bool readAvailable();
+    // The next whole line read so far, as a message: none while no line is
+    // complete; an empty message for a line that is not one.
+    std::optional<std::optional<PlayerMessage>> nextMessage();
+
     // Ends the child's input, waits until the deadline for the child to
     // exit, kills it if it has not, and reaps it. Its wait status.
     int finish(Deadline deadline) noexcept;
+    // Ends the child's input, kills the child if `kill`, and reaps it if it
+    // has exited, without waiting; true once it is reaped.
+    bool release(bool kill) noexcept;
 
 private:
     pid_t pid_ = -1;

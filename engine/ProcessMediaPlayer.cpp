@@ -1,17 +1,13 @@
 #include "engine/ProcessMediaPlayer.h"
 
 #include "core/ExecutableDir.h"
-#include "engine/EMCIDeviceError.h"
 #include "engine/PlayerMessage.h"
 #include "engine/PlayerProcess.h"
 #include "engine/PlayerProgram.h"
 
-#include <chrono>
 #include <optional>
-#include <string>
 #include <system_error>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -25,14 +21,12 @@ constexpr auto openTimeout = 5s + 3s;
 // by up to half a second while the sound starts.
 constexpr auto answerTimeout = 2s;
 // How long a child that has been told to go may take to exit by itself.
-constexpr auto exitTimeout = 50ms;
+constexpr auto exitGrace = 50ms;
+// How often children that were told to go are looked for.
+constexpr auto reapPeriod = 10ms;
 
 const std::string lost = "无法播放声音文件：播放程序意外结束";
 const std::string timedOut = "打开声音文件超时";
-
-[[noreturn]] void fail(const std::string& utf8) {
-    throw EMCIDeviceError::fromUtf8(utf8);
-}
 
 std::string line(std::string_view word) {
     return PlayerMessage{std::string(word), {}}.line();
@@ -46,84 +40,102 @@ const std::string closeRequest = line(PlayerMessage::Close);
 } // namespace
 
 ProcessMediaPlayer::ProcessMediaPlayer(std::string program, std::string audioSink)
-    : program_(std::move(program)), audioSink_(std::move(audioSink)) {}
+    : program_(std::move(program)), audioSink_(std::move(audioSink)) {
+    openTimer_.setSingleShot(true);
+    answerTimer_.setSingleShot(true);
+    QObject::connect(&openTimer_, &QTimer::timeout, [this] { failOpen(timedOut); });
+    // A child that does not tell its position in time hangs: the sound is over.
+    QObject::connect(&answerTimer_, &QTimer::timeout, [this] { stop(); });
+    QObject::connect(&reapTimer_, &QTimer::timeout, [this] { reapLeaving(); });
+    leaving_.reserve(4);
+}
 
 ProcessMediaPlayer::~ProcessMediaPlayer() {
     Close();
+    for (Leaving& l : leaving_) {
+        l.child->finish(Clock::now());
+    }
 }
 
 void ProcessMediaPlayer::Open() {
     Close();
-    std::vector<std::string> argv{program(), std::to_string(getpid())};
+    state_ = State::Opening;
+    std::string why;
+    if (!startChild(why)) {
+        // Told from the event loop, as every answer is.
+        QTimer::singleShot(0, &anchor_, [this, why] {
+            if (state_ == State::Opening && !child_) {
+                failOpen(why);
+            }
+        });
+        return;
+    }
+    // Stored names are ANSI text; Linux file names are UTF-8. A child that
+    // does not take its request ends its output, which fails the Open.
+    child_->post(PlayerMessage{std::string(PlayerMessage::Open), ansi::toUtf8(FileName)}.line());
+    answers_ = new QSocketNotifier(child_->output(), QSocketNotifier::Read, &anchor_);
+    QObject::connect(answers_, &QSocketNotifier::activated, [this] { readAnswers(); });
+    openTimer_.start(openTimeout);
+}
+
+bool ProcessMediaPlayer::startChild(std::string& why) {
+    std::vector<std::string> argv;
+    try {
+        argv.push_back(program_.empty() ? playerProgram(executableDir()) : program_);
+    } catch (const std::system_error& e) {
+        why = "无法播放声音文件：找不到播放程序（" + std::string(e.what()) + "）";
+        return false;
+    }
+    argv.push_back(std::to_string(getpid()));
     if (!audioSink_.empty()) {
         argv.push_back(audioSink_);
     }
-    std::unique_ptr<PlayerProcess> child;
     try {
-        child = std::make_unique<PlayerProcess>(argv);
+        child_ = std::make_unique<PlayerProcess>(argv);
     } catch (const std::system_error& e) {
-        fail("无法播放声音文件：无法启动播放程序 " + argv.front() + "：" + e.code().message());
+        why = "无法播放声音文件：无法启动播放程序 " + argv.front() + "：" + e.code().message();
+        return false;
     }
-    // Stored names are ANSI text; Linux file names are UTF-8.
-    const PlayerMessage request{std::string(PlayerMessage::Open), ansi::toUtf8(FileName)};
-    const auto deadline = Clock::now() + openTimeout;
-    std::optional<PlayerMessage> answer;
-    if (child->send(request.line(), deadline)) {
-        answer = child->receive(deadline);
+    return true;
+}
+
+void ProcessMediaPlayer::dropAnswers() noexcept {
+    if (answers_) {
+        answers_->setEnabled(false);
+        answers_->deleteLater();
+        answers_ = nullptr;
     }
-    if (answer && answer->word == PlayerMessage::Failed) {
-        child->finish(Clock::now() + exitTimeout);
-        fail(answer->argument);
-    }
-    const std::optional<std::int32_t> length =
-        answer && answer->word == PlayerMessage::Ready ? answer->milliseconds() : std::nullopt;
-    if (!length) {
-        const bool late = !answer && Clock::now() >= deadline;
-        child.reset();
-        fail(late ? timedOut : lost);
-    }
-    child_ = std::move(child);
-    open_ = true;
-    duration_ = *length;
 }
 
 void ProcessMediaPlayer::Play() {
-    if (child_ && !child_->send(playRequest, Clock::now() + answerTimeout)) {
-        child_.reset();
+    if (child_ && state_ == State::Open && !child_->post(playRequest)) {
+        stop();
     }
 }
 
 void ProcessMediaPlayer::Close() noexcept {
+    openTimer_.stop();
+    answerTimer_.stop();
+    dropAnswers();
     if (child_) {
-        child_->send(closeRequest, Clock::now() + exitTimeout);
-        child_->finish(Clock::now() + exitTimeout);
-        child_.reset();
+        child_->post(closeRequest);
+        letGo(std::move(child_), exitGrace);
     }
-    open_ = false;
+    state_ = State::Over;
+    asked_ = false;
     position_ = 0;
     duration_ = 0;
 }
 
 std::int32_t ProcessMediaPlayer::Position() {
-    if (!child_) {
-        return open_ ? position_ : 0;
+    if (child_ && state_ == State::Open && !asked_) {
+        if (child_->post(positionRequest)) {
+            asked_ = true;
+            answerTimer_.start(answerTimeout);
+        } else {
+            stop();
+        }
     }
-    const auto deadline = Clock::now() + answerTimeout;
-    // A child that has exited may still have told the end before it went.
-    child_->send(positionRequest, deadline);
-    const std::optional<PlayerMessage> answer = child_->receive(deadline);
-    const std::optional<std::int32_t> at = answer ? answer->milliseconds() : std::nullopt;
-    if (at && answer->word == PlayerMessage::At) {
-        position_ = *at;
-        return position_;
-    }
-    if (at && answer->word == PlayerMessage::Ended) {
-        position_ = *at;
-        child_->finish(Clock::now() + exitTimeout);
-    }
-    // Ended, gone, hung or talking nonsense: the sound has stopped. The
-    // child is killed if it still runs, and reaped.
-    child_.reset();
     return position_;
 }
 
@@ -131,13 +143,102 @@ pid_t ProcessMediaPlayer::childPid() const {
     return child_ ? child_->pid() : -1;
 }
 
-std::string ProcessMediaPlayer::program() const {
-    if (!program_.empty()) {
-        return program_;
+void ProcessMediaPlayer::readAnswers() {
+    const bool more = child_->readAvailable();
+    while (child_) {
+        const std::optional<std::optional<PlayerMessage>> next = child_->nextMessage();
+        if (!next) {
+            break;
+        }
+        if (!*next) {
+            // Nonsense: the child cannot be trusted to play on.
+            state_ == State::Opening ? failOpen(lost) : stop();
+            return;
+        }
+        heard(**next);
+    }
+    if (!more && child_) {
+        // Gone before it said why.
+        state_ == State::Opening ? failOpen(lost) : stop();
+    }
+}
+
+void ProcessMediaPlayer::heard(const PlayerMessage& message) {
+    const std::optional<std::int32_t> ms = message.milliseconds();
+    if (state_ == State::Opening) {
+        if (message.word == PlayerMessage::Failed) {
+            failOpen(message.argument);
+        } else if (message.word == PlayerMessage::Ready && ms) {
+            openTimer_.stop();
+            state_ = State::Open;
+            duration_ = *ms;
+            if (listener()) {
+                listener()->opened();
+            }
+        } else {
+            failOpen(lost);
+        }
+        return;
+    }
+    if (message.word == PlayerMessage::At && ms) {
+        position_ = *ms;
+        asked_ = false;
+        answerTimer_.stop();
+    } else if (message.word == PlayerMessage::Ended && ms) {
+        position_ = *ms;
+        stop();
+    } else {
+        stop();
+    }
+}
+
+void ProcessMediaPlayer::stop() {
+    openTimer_.stop();
+    answerTimer_.stop();
+    dropAnswers();
+    if (child_) {
+        letGo(std::move(child_), exitGrace);
+    }
+    state_ = State::Over;
+    asked_ = false;
+}
+
+void ProcessMediaPlayer::failOpen(const std::string& utf8) {
+    const bool hung = utf8 == timedOut;
+    dropAnswers();
+    openTimer_.stop();
+    if (child_) {
+        letGo(std::move(child_), hung ? 0ms : exitGrace);
+    }
+    state_ = State::Over;
+    position_ = 0;
+    duration_ = 0;
+    if (listener()) {
+        listener()->openFailed(EMCIDeviceError::fromUtf8(utf8));
+    }
+}
+
+void ProcessMediaPlayer::letGo(std::unique_ptr<PlayerProcess> child,
+                               std::chrono::milliseconds grace) noexcept {
+    if (child->release(grace == 0ms)) {
+        return;
     }
     try {
-        return playerProgram(executableDir());
-    } catch (const std::system_error& e) {
-        fail("无法播放声音文件：找不到播放程序（" + std::string(e.what()) + "）");
+        leaving_.push_back({std::move(child), Clock::now() + grace});
+    } catch (...) {
+        // No room to keep it: killed now, and reaped as the kill takes.
+        child->finish(Clock::now());
+        return;
+    }
+    if (!reapTimer_.isActive()) {
+        reapTimer_.start(reapPeriod);
+    }
+}
+
+void ProcessMediaPlayer::reapLeaving() noexcept {
+    const auto now = Clock::now();
+    std::erase_if(leaving_, [now](Leaving& l) { return l.child->release(now >= l.killAt); });
+    if (leaving_.empty()) {
+        reapTimer_.stop();
     }
 }

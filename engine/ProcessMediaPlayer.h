@@ -2,11 +2,16 @@
 
 #include "engine/MediaPlayer.h"
 
+#include <QSocketNotifier>
+#include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
+struct PlayerMessage;
 class PlayerProcess;
 
 // The ring-tone player of the program: each opened file plays in a player
@@ -16,12 +21,14 @@ class PlayerProcess;
 // sound returns once it is over. The child is asked and answers in the lines
 // of PlayerMessage.
 //
-// Every wait is bounded. Open waits for the child as long as the child
-// itself waits for the file, and a little more, then kills it. Play does not
-// wait. Position is one question and its answer, and a child that gives none
-// in time is killed. A child that has gone (it crashed, was killed, hung, or
-// exited early) leaves a stopped sound: the position stays at the last one
-// heard. One that goes during Open fails the Open. Children are always reaped.
+// Nothing here waits on the child: its answers arrive through the event
+// loop. An Open that the child does not answer as long as the child itself
+// waits for the file, and a little more, fails and the child is killed; a
+// position asked for and not told within a bound means a hung child, which
+// is killed. A child that has gone (it crashed, was killed, hung, or exited
+// early) leaves a stopped sound: the position stays at the last one heard.
+// One that goes during Open fails the Open. Children that are done are told
+// to go, given a moment, then killed, and always reaped.
 class ProcessMediaPlayer final : public MediaPlayer {
 public:
     // program: the player program; empty for velmora-player found beside the
@@ -30,7 +37,7 @@ public:
     // "fakesink sync=true"; empty for the desktop's automatic choice, which
     // must find a real device.
     explicit ProcessMediaPlayer(std::string program = {}, std::string audioSink = {});
-    // Closes any open device.
+    // Closes any open device; children still going are killed and reaped.
     ~ProcessMediaPlayer() override;
     ProcessMediaPlayer(const ProcessMediaPlayer&) = delete;
     ProcessMediaPlayer& operator=(const ProcessMediaPlayer&) = delete;
@@ -40,21 +47,50 @@ public:
     void Close() noexcept override;
     // While no device is open the position reads 0.
     std::int32_t Position() override;
+    bool over() const override { return state_ == State::Over; }
 
     // The open sound's length in milliseconds, as its child found it; 0
     // while no device is open or when it is not known.
     std::int32_t duration() const { return duration_; }
-    // The child that plays the open sound; -1 while none runs: no device is
-    // open, the sound has ended, or its child has gone.
+    // The child that opens or plays the sound; -1 while none does: no
+    // device is open, the sound has ended, or its child has gone.
     pid_t childPid() const;
+    // Whether every child that was done has been reaped.
+    bool allReaped() const { return leaving_.empty(); }
 
 private:
-    std::string program() const;
+    enum class State { Over, Opening, Open };
+    struct Leaving {
+        std::unique_ptr<PlayerProcess> child;
+        std::chrono::steady_clock::time_point killAt;
+    };
+
+    // Starts a child; false with `why` set if it cannot start.
+    bool startChild(std::string& why);
+    void readAnswers();
+    // The child's answers are no longer read.
+    void dropAnswers() noexcept;
+    void heard(const PlayerMessage& message);
+    // The open sound is over; its child, if any, is let go.
+    void stop();
+    void failOpen(const std::string& utf8);
+    // Tells the child to go and reaps it later, killing it if it stays.
+    void letGo(std::unique_ptr<PlayerProcess> child, std::chrono::milliseconds grace) noexcept;
+    void reapLeaving() noexcept;
 
     std::string program_;
     std::string audioSink_;
+    // Parent of the watches of children's answers: a watch dropped while its
+    // own signal is delivered goes once the event loop is back, or with this.
+    QObject anchor_;
     std::unique_ptr<PlayerProcess> child_;
-    bool open_ = false;
+    QSocketNotifier* answers_ = nullptr;
+    QTimer openTimer_;
+    QTimer answerTimer_;
+    QTimer reapTimer_;
+    std::vector<Leaving> leaving_;
+    State state_ = State::Over;
+    bool asked_ = false;
     std::int32_t position_ = 0;
     std::int32_t duration_ = 0;
 };

@@ -30,6 +30,8 @@ VELMORA_TEST_PACKAGES=(
     faketime
     # the accessibility bus and a client that reads it
     python3-pyatspi at-spi2-core dbus-x11
+    # notification servers: a mock that records its calls, and a real one
+    python3-dbusmock dunst
     # a StatusNotifierItem tray host
     haskell-gtk-sni-tray-utils
     # Wayland sessions with XWayland (Weston's and GNOME's compositors) and

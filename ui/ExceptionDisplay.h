@@ -6,9 +6,10 @@
 #include <string>
 
 // The program's one place that shows an error: every handler runs inside
-// `guarded`, and whatever it raises ends that handler and is shown here in a
-// error box, modal to the window that was active (only that window waits for
-// it; the tray and the timer do not). Then the program goes on.
+// `guarded`, and whatever it raises ends that handler and is shown here in
+// an error box, modal to the window that was active, or to the program's
+// window when none was (only that window waits for it; the tray and the
+// timer do not). Then the program goes on.
 namespace ExceptionDisplay {
 
 // The application's title: the executable's file name without its directory
@@ -24,6 +25,11 @@ AnsiString boxText(const AnsiString& message);
 void show(const std::exception& e);
 // Opens the box and returns at once.
 void open(const std::exception& e);
+// Opens the box of a chime whose sound could not play and returns at once.
+// While one is open, a later one's message goes into it instead.
+void openFiringFailure(const AnsiString& message);
+// Closes every box opened here: the program is ending.
+void closeAll();
 
 template <class F> void guarded(F&& handler) {
     try {

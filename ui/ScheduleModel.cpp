@@ -3,13 +3,23 @@
 #include "core/RowStatus.h"
 #include "ui/AnsiQt.h"
 
-#include <utility>
-
 const QSize ScheduleModel::cellSize{84, 122};
+
+namespace {
+
+const QList<int> pictureRoles{Qt::DecorationRole, Qt::AccessibleDescriptionRole};
+
+} // namespace
 
 ScheduleModel::ScheduleModel(ItemTable& itms, const TImageList& images, const Clock& clock,
                              QObject* parent)
-    : QAbstractListModel(parent), itms_(itms), images_(images), clock_(clock) {}
+    : QAbstractListModel(parent), itms_(itms), images_(images), clock_(clock) {
+    itms_.addObserver(*this);
+}
+
+ScheduleModel::~ScheduleModel() {
+    itms_.removeObserver(*this);
+}
 
 int ScheduleModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
@@ -20,8 +30,7 @@ QVariant ScheduleModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const auto i = static_cast<std::size_t>(index.row());
-    // Read through the const table: a query changes nothing.
-    const TItm& it = std::as_const(itms_)[i];
+    const TItm& it = itms_[i];
     switch (role) {
     case Qt::DisplayRole:
         return fromAnsi(it.title.view());
@@ -43,39 +52,67 @@ Qt::ItemFlags ScheduleModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-void ScheduleModel::appendRows(const std::vector<RowImage>& images) {
-    if (images.empty()) {
-        return;
+void ScheduleModel::tableChanging(const TableChange& change) {
+    // Rows leave before their entries do, while the entries behind them can
+    // still be read where they were.
+    if (change.kind == TableChange::Kind::Removed) {
+        const int row = static_cast<int>(change.first);
+        beginRemoveRows({}, row, row);
     }
-    const int first = static_cast<int>(rows_.size());
-    beginInsertRows({}, first, first + static_cast<int>(images.size()) - 1);
-    rows_.insert(rows_.end(), images.begin(), images.end());
+}
+
+void ScheduleModel::tableChanged(const TableChange& change) {
+    const std::size_t i = change.first;
+    switch (change.kind) {
+    case TableChange::Kind::Appended:
+        additm(itms_[i]);
+        break;
+    case TableChange::Kind::Loaded:
+        if (change.count > 0) {
+            const TDateTime now = clock_.now();
+            const int first = static_cast<int>(rows_.size());
+            beginInsertRows({}, first, first + static_cast<int>(change.count) - 1);
+            for (std::size_t k = i; k < i + change.count; ++k) {
+                rows_.push_back(rowImage(itms_[k].time, now));
+            }
+            endInsertRows();
+        }
+        break;
+    case TableChange::Kind::Replaced:
+        setImage(i, rowImage(itms_[i].time, clock_.now()),
+                 {Qt::DisplayRole, Qt::DecorationRole, Qt::AccessibleDescriptionRole});
+        break;
+    case TableChange::Kind::Removed:
+        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
+        endRemoveRows();
+        break;
+    case TableChange::Kind::Marked:
+        setImage(i, itms_[i].done ? ImagePast : ImagePending, pictureRoles);
+        break;
+    case TableChange::Kind::Fired:
+        setImage(i, ImagePast, pictureRoles);
+        break;
+    case TableChange::Kind::Redated:
+        if (!rows_.empty()) {
+            const TDateTime now = clock_.now();
+            for (std::size_t k = 0; k < rows_.size(); ++k) {
+                rows_[k] = rowImage(itms_[k].time, now);
+            }
+            emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), pictureRoles);
+        }
+        break;
+    }
+}
+
+void ScheduleModel::additm(const TItm& itm) {
+    const int row = static_cast<int>(rows_.size());
+    beginInsertRows({}, row, row);
+    rows_.push_back(rowImage(itm.time, clock_.now()));
     endInsertRows();
 }
 
-void ScheduleModel::removeRowAndEntry(std::size_t i) {
-    const int row = static_cast<int>(i);
-    beginRemoveRows({}, row, row);
-    rows_.erase(rows_.begin() + row);
-    itms_.remove(i);
-    endRemoveRows();
-}
-
-void ScheduleModel::setImage(std::size_t i, RowImage image) {
+void ScheduleModel::setImage(std::size_t i, RowImage image, const QList<int>& roles) {
     rows_[i] = image;
     const QModelIndex at = index(static_cast<int>(i));
-    emit dataChanged(at, at, {Qt::DecorationRole, Qt::AccessibleDescriptionRole});
-}
-
-void ScheduleModel::setImages(std::vector<RowImage> images) {
-    rows_ = std::move(images);
-    if (!rows_.empty()) {
-        emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1),
-                         {Qt::DecorationRole, Qt::AccessibleDescriptionRole});
-    }
-}
-
-void ScheduleModel::captionChanged(std::size_t i) {
-    const QModelIndex at = index(static_cast<int>(i));
-    emit dataChanged(at, at, {Qt::DisplayRole});
+    emit dataChanged(at, at, roles);
 }

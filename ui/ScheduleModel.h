@@ -9,15 +9,19 @@
 #include <vector>
 
 // The list's rows over the schedule table: row i shows entry i's title and
-// the picture the row was last given. Rows are added, removed and changed
-// one at a time, in step with the table. A row also describes its entry to
-// screen readers: its state and due time at the clock's present moment, as
-// the status bar shows them for a clicked row.
-class ScheduleModel : public QAbstractListModel {
+// the picture the row was last given. The model follows the table's own
+// notifications, so that whoever changes the table leaves the rows to it:
+// an entry added, loaded or modified gets its picture by the row image rule,
+// a marked entry the picture of its flag, a fired one the announced picture,
+// and a re-dated table every row's picture anew. A row also describes its
+// entry to screen readers: its state and due time at the clock's present
+// moment, as the status bar shows them for a clicked row.
+class ScheduleModel : public QAbstractListModel, private ItemTable::Observer {
     Q_OBJECT
 public:
     ScheduleModel(ItemTable& itms, const TImageList& images, const Clock& clock,
                   QObject* parent = nullptr);
+    ~ScheduleModel() override;
 
     // Every row takes the same place: its picture and up to three lines of caption.
     static const QSize cellSize;
@@ -26,20 +30,16 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // Adds rows for the entries behind the last row, each with its picture.
-    void appendRows(const std::vector<RowImage>& images);
-    // Removes row i together with entry i.
-    void removeRowAndEntry(std::size_t i);
-    // Entry i has a new picture; its state or time may have changed with it.
-    void setImage(std::size_t i, RowImage image);
-    // Gives every row its picture anew, one per row; the entries' states and
-    // times may have changed with them.
-    void setImages(std::vector<RowImage> images);
     RowImage image(std::size_t i) const { return rows_[i]; }
-    // Entry i's title has changed.
-    void captionChanged(std::size_t i);
 
 private:
+    void tableChanging(const TableChange& change) override;
+    void tableChanged(const TableChange& change) override;
+    // Appends the row of an entry just added: its caption the title, its
+    // picture by the row image rule.
+    void additm(const TItm& itm);
+    void setImage(std::size_t i, RowImage image, const QList<int>& roles);
+
     ItemTable& itms_;
     const TImageList& images_;
     const Clock& clock_;

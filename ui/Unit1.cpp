@@ -1,7 +1,9 @@
 #include "ui/Unit1.h"
 
 #include "core/HeapTrim.h"
+#include "engine/MissedChime.h"
 #include "ui/AnsiQt.h"
+#include "ui/BoxOwner.h"
 #include "ui/ExceptionDisplay.h"
 #include "ui/SongFont.h"
 
@@ -44,13 +46,15 @@ auto guardedSlot(TForm1* form, void (TForm1::*handler)()) {
 
 TForm1::TForm1(std::string dataDir, std::unique_ptr<MediaPlayer> player, const Clock& clock)
     : MediaPlayer1(std::move(player)), clock_(clock), file_(dataDir + "bs.dat"),
-      model_(itms, ImageList1, clock_), tick_(itms, lastpos, *MediaPlayer1, clock_, *this) {
+      model_(itms, ImageList1, clock_), tick_(itms, lastpos, *MediaPlayer1, clock_, *this, host_) {
     buildShell();
     bindEvents();
+    setBoxFallbackOwner(this);
     ExceptionDisplay::guarded([this] { FormCreate(); });
 }
 
 TForm1::~TForm1() {
+    setBoxFallbackOwner(nullptr);
     delete PopupMenu2;
 }
 
@@ -88,10 +92,22 @@ void TForm1::buildShell() {
 }
 
 void TForm1::setVisible(bool visible) {
+    const bool wasVisible = isVisible();
     if (visible) {
         design_.make();
     }
     QMainWindow::setVisible(visible);
+    if (visible == wasVisible) {
+        return;
+    }
+    if (visible) {
+        // The clock shows at once, and from now on each second.
+        StatusBar1->setPanelText(0, QString::fromStdString(formatTime(now())));
+        paceTicks();
+    } else {
+        // What the window drew with is given back.
+        trimHeap();
+    }
 }
 
 void TForm1::makeDesign() {
@@ -134,12 +150,11 @@ void TForm1::makeDesign() {
     nameControls();
     bindControls();
 
-    DateTimePicker1->setDateTime(pickerStart_);
-    if (pickerDay_) {
-        DateTimePicker1->moveToDay(*pickerDay_);
+    DateTimePicker1->setDateTime(shown_.picker);
+    if (shown_.pickerDay) {
+        DateTimePicker1->moveToDay(*shown_.pickerDay);
     }
-    StatusBar1->setPanelText(0, QString::fromStdString(clockText_));
-    StatusBar1->setPanelText(1, statusText_);
+    StatusBar1->setPanelText(1, shown_.status);
 }
 
 QFileDialog* TForm1::openDialog() {
@@ -161,6 +176,8 @@ void TForm1::bindEvents() {
     // the tick ends, and the next tick comes while the box is open.
     connect(Timer1, &QTimer::timeout, this,
             [this] { ExceptionDisplay::guardedWithoutWaiting([this] { Timer1Timer(); }); });
+    connect(&clockWatch_, &ClockChangeWatch::woken, this, &TForm1::clockChanged);
+    connect(&notices_, &DesktopNotices::stopRequested, this, guardedSlot(this, &TForm1::N4Click));
     connect(N1, &QAction::triggered, this, guardedSlot(this, &TForm1::N1Click));
     connect(N2, &QAction::triggered, this, guardedSlot(this, &TForm1::N2Click));
     connect(N3, &QAction::triggered, this, guardedSlot(this, &TForm1::N3Click));
@@ -188,7 +205,11 @@ void TForm1::bindControls() {
 }
 
 void TForm1::FormCreate() {
-    setPickerStart(now());
+    shown_.picker = now();
+    shown_.pickerDay.reset();
+    if (design_.isMade()) {
+        DateTimePicker1->setDateTime(shown_.picker);
+    }
     isnew = true;
     curidx = -1;
     loaditm();
@@ -200,78 +221,54 @@ void TForm1::loaditm() {
     // left half-done beside it can go.
     file_.removeLeftovers();
     // The table is dated to the day of the load; the tick moves it on with
-    // the date, and every save stores the times relative to that day.
+    // the date, and every save stores the times relative to that day. The
+    // list's rows follow the table, those read before a failure included.
     tick_.setDay(dateOf(now()));
-    // Entries read before a failure keep their rows, so row i stays entry i.
-    try {
-        file_.load(itms.entries(), tick_.day());
-    } catch (...) {
-        addLoadedRows();
-        throw;
-    }
-    addLoadedRows();
-}
-
-void TForm1::addLoadedRows() {
-    model_.appendRows(rowImages(now()));
-}
-
-std::vector<RowImage> TForm1::rowImages(TDateTime at) const {
-    std::vector<RowImage> images;
-    images.reserve(itms.size());
-    for (std::size_t i = 0; i < itms.size(); ++i) {
-        images.push_back(rowImage(itms[i].time, at));
-    }
-    return images;
-}
-
-void TForm1::additm(const TItm& itm) {
-    model_.appendRows({rowImage(itm.time, now())});
+    itms.load([this](TItmArray& entries) { file_.load(entries, tick_.day()); });
 }
 
 void TForm1::sv() {
-    file_.save(std::as_const(itms).entries(), tick_.day());
+    file_.save(itms.entries(), tick_.day());
+    trimHeap();
 }
 
 void TForm1::Timer1Timer() {
     tick_.run();
+    paceTicks();
 }
 
-void TForm1::setPickerStart(TDateTime value) {
-    if (design_.isMade()) {
-        DateTimePicker1->setDateTime(value);
-        return;
-    }
-    pickerStart_ = value;
-    pickerDay_.reset();
+void TForm1::clockChanged() {
+    ExceptionDisplay::guardedWithoutWaiting([this] { Timer1Timer(); });
 }
 
-void TForm1::movePickerToDay(TDateTime day) {
-    if (design_.isMade()) {
-        DateTimePicker1->moveToDay(day);
-        return;
+void TForm1::paceTicks() {
+    const int seconds = isVisible() ? 1 : tick_.secondsToNextTick();
+    // A sleep ends on the second the tick planned; the tick each second
+    // may come a little early or late, as the toolkit lines timers up.
+    const Qt::TimerType type = seconds > 1 ? Qt::PreciseTimer : Qt::CoarseTimer;
+    if (Timer1->interval() != seconds * 1000 || Timer1->timerType() != type) {
+        Timer1->setTimerType(type);
+        Timer1->start(seconds * 1000);
     }
-    pickerDay_ = day;
+    // Watched a second beyond, so that the timer ends an ordinary sleep.
+    clockWatch_.watchFor(seconds + 1);
 }
 
-void TForm1::setClockText(const std::string& text) {
-    if (design_.isMade()) {
-        StatusBar1->setPanelText(0, QString::fromStdString(text));
-        return;
+void TForm1::showTime(TDateTime at) {
+    if (isVisible()) {
+        StatusBar1->setPanelText(0, QString::fromStdString(formatTime(at)));
     }
-    clockText_ = text;
 }
 
 AnsiString TForm1::statusText() const {
-    return toAnsi(design_.isMade() ? StatusBar1->panelText(1) : statusText_);
+    return toAnsi(shown_.status);
 }
 
 void TForm1::setStatusText(const AnsiString& text) {
+    shown_.status = fromAnsi(text);
     if (design_.isMade()) {
-        StatusBar1->setPanelText(1, fromAnsi(text));
-        return;
+        StatusBar1->setPanelText(1, shown_.status);
     }
-    statusText_ = fromAnsi(text);
 }
 
 void TForm1::setCaption(const AnsiString& caption) {
@@ -282,25 +279,40 @@ void TForm1::setStopEnabled(bool enabled) {
     N4->setEnabled(enabled);
 }
 
-void TForm1::setRowImage(std::size_t row, RowImage image) {
-    model_.setImage(row, image);
-}
-
-void TForm1::tableRedated(TDateTime at) {
-    model_.setImages(rowImages(at));
-    movePickerToDay(dateOf(at));
+void TForm1::dayChanged(TDateTime day) {
+    shown_.pickerDay = day;
+    if (design_.isMade()) {
+        DateTimePicker1->moveToDay(day);
+    }
 }
 
 void TForm1::showWindow() {
     Show();
 }
 
-void TForm1::releaseMemory() {
-    trimHeap();
+bool TForm1::windowShown() const {
+    return isVisible();
 }
 
-void TForm1::processPendingEvents() {
-    // Clicks and keys wait for the loop: a handler they start may open a box,
-    // and a box opened inside the tick would stop the tick until it closed.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+void TForm1::chimeStarted(const AnsiString& title) {
+    // With a tray, its menu stops the sound; without one, the notification does.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        notices_.postChime(fromAnsi(title));
+    }
+}
+
+void TForm1::chimeEnded() {
+    notices_.closeChime();
+}
+
+void TForm1::chimesMissed(const std::vector<MissedChime>& missed) {
+    QStringList lines;
+    for (const AnsiString& line : missedLines(missed)) {
+        lines.push_back(fromAnsi(line));
+    }
+    notices_.postMissed(lines);
+}
+
+void TForm1::firingFailed(const AnsiString& message) {
+    ExceptionDisplay::openFiringFailure(message);
 }

@@ -5,6 +5,8 @@
 #include "core/ScheduleFile.h"
 #include "engine/ChimeTick.h"
 #include "engine/MediaPlayer.h"
+#include "ui/ClockChangeWatch.h"
+#include "ui/DesktopNotices.h"
 #include "ui/LateControl.h"
 #include "ui/LateDesign.h"
 #include "ui/ScheduleModel.h"
@@ -12,6 +14,7 @@
 #include "ui/TImageList.h"
 #include "ui/TListView.h"
 #include "ui/TStatusBar.h"
+#include "ui/ToolkitHost.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -34,9 +37,14 @@
 // made when they are first wanted: when the window is first shown, before
 // anything of it is drawn, or when the program or a test first reaches for
 // one of them. Until then the window keeps what the tick and the start-up
-// give its controls (the status texts, the time picker's value) and hands it
-// to them as they are made. A program that stays in the tray so costs none
-// of the fonts and text layout of a window that nobody has seen.
+// give its controls (the status text, the time picker's value) in one
+// record and hands it to them as they are made. A program that stays in the
+// tray so costs none of the fonts and text layout of a window that nobody
+// has seen.
+//
+// The tick runs each second while the window is shown, a sound plays or an
+// entry is near its time, and sleeps otherwise, as the tick plans; a change
+// of the wall clock or a resume from suspend wakes it at once.
 class TForm1 : public QMainWindow, private ChimeView {
     Q_OBJECT
     // Declared first: the controls refer to it.
@@ -82,7 +90,6 @@ public:
     void Button2Click();
     void Timer1Timer();
     void Button1Click();
-    void additm(const TItm& itm);
     void loaditm();
     void ListView1Click();
     void N1Click();
@@ -109,8 +116,11 @@ public:
     // The window has been closed; the program is ending (a close can come
     // from the tray while the start-up error box is still open).
     bool wasClosed() const { return closed_; }
+    // The wall clock was set, or the machine resumed: the tick runs now.
+    void clockChanged();
 
-    // Makes the controls before the window is first shown.
+    // Makes the controls before the window is first shown, shows the time at
+    // once and ticks each second while it is shown.
     void setVisible(bool visible) override;
 
 signals:
@@ -122,6 +132,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // What the window shows that the tick and the start-up set before its
+    // controls may exist: kept here, applied once when the controls are
+    // made, and written through to them after.
+    struct Shown {
+        QString status;
+        // The picker's start-up value, moved to each day the table is dated to.
+        TDateTime picker = 0;
+        std::optional<TDateTime> pickerDay;
+    };
+
     // The window itself, the timer, the menus and the tray icon, made at once.
     void buildShell();
     void bindEvents();
@@ -130,43 +150,37 @@ private:
     void makeDesign();
     void nameControls();
     void bindControls();
-    // The time picker's value from the start-up on: set directly once the
-    // picker is made, kept until then.
-    void setPickerStart(TDateTime value);
-    void movePickerToDay(TDateTime day);
-    void addLoadedRows();
-    // Each entry's picture by the row image rule at `now`.
-    std::vector<RowImage> rowImages(TDateTime now) const;
+    // Sets the timer for the next tick the tick wants.
+    void paceTicks();
     // Takes the selected row as the current row, `curidx`; false when no row
     // is selected, and the command stops there without a word.
     bool takeSelectedRow();
-    // Gives the selected row its picture and its entry the announced flag.
-    void markSelected(RowImage image, bool done);
+    // Marks the selected row's entry announced or pending.
+    void markSelected(bool done);
     // A minimise request hides the window instead.
     void syscmd();
     TDateTime now() const { return clock_.now(); }
 
-    void setClockText(const std::string& text) override;
+    void showTime(TDateTime now) override;
     AnsiString statusText() const override;
     void setStatusText(const AnsiString& text) override;
     void setCaption(const AnsiString& caption) override;
     void setStopEnabled(bool enabled) override;
-    void setRowImage(std::size_t row, RowImage image) override;
-    void tableRedated(TDateTime now) override;
     void showWindow() override;
-    void releaseMemory() override;
-    void processPendingEvents() override;
+    bool windowShown() const override;
+    void dayChanged(TDateTime day) override;
+    void chimeStarted(const AnsiString& title) override;
+    void chimeEnded() override;
+    void chimesMissed(const std::vector<MissedChime>& missed) override;
+    void firingFailed(const AnsiString& message) override;
 
     const Clock& clock_;
     ScheduleFile file_;
     ScheduleModel model_;
+    ToolkitHost host_;
     ChimeTick tick_;
+    ClockChangeWatch clockWatch_;
+    DesktopNotices notices_;
     bool closed_ = false;
-    // What the controls are given while they are not yet made: the texts of
-    // the status panels, and the picker's start-up value and the last day
-    // the table was re-dated to.
-    std::string clockText_;
-    QString statusText_;
-    TDateTime pickerStart_ = 0;
-    std::optional<TDateTime> pickerDay_;
+    Shown shown_;
 };

@@ -5,8 +5,6 @@
 #include "ui/AnsiQt.h"
 #include "ui/korbDialogs.h"
 
-#include <utility>
-
 void TForm1::Button2Click() {
     if (Edit1->text().isEmpty() || Edit2->text().isEmpty()) {
         infobox(ansi::fromUtf8("请输入完整信息"));
@@ -25,15 +23,9 @@ void TForm1::Button2Click() {
     // keeps what was typed as a new entry.
     const bool modify = !isnew && curidx >= 0 && static_cast<std::size_t>(curidx) < itms.size();
     if (modify) {
-        const auto i = static_cast<std::size_t>(curidx);
-        itms.replace(i, title, time, ring);
-        model_.captionChanged(i);
-        model_.setImage(i, rowImage(time, now()));
+        itms.replace(static_cast<std::size_t>(curidx), title, time, ring);
     } else {
-        const std::size_t i = itms.append();
-        curidx = static_cast<std::int32_t>(i);
-        itms.replace(i, title, time, ring);
-        additm(itms[i]);
+        curidx = static_cast<std::int32_t>(itms.append(title, time, ring));
     }
     Edit1->clear();
     Edit2->clear();
@@ -46,7 +38,7 @@ void TForm1::N1Click() {
         return;
     }
     isnew = false;
-    const TItm& it = std::as_const(itms)[static_cast<std::size_t>(curidx)];
+    const TItm& it = itms[static_cast<std::size_t>(curidx)];
     Edit1->setText(fromAnsi(it.title.view()));
     Edit2->setText(fromAnsi(it.ring.view()));
     DateTimePicker1->setDateTime(it.time);
@@ -65,8 +57,7 @@ void TForm1::ListView1Click() {
     if (!takeSelectedRow()) {
         return;
     }
-    const TItm& it = std::as_const(itms)[static_cast<std::size_t>(curidx)];
-    StatusBar1->setPanelText(1, fromAnsi(rowStatus(it, now())));
+    setStatusText(rowStatus(itms[static_cast<std::size_t>(curidx)], now()));
 }
 
 void TForm1::N2Click() {
@@ -76,7 +67,7 @@ void TForm1::N2Click() {
     if (!yesnobox(ansi::fromUtf8("真的要删除？"))) {
         return;
     }
-    model_.removeRowAndEntry(static_cast<std::size_t>(curidx));
+    itms.remove(static_cast<std::size_t>(curidx));
     // The entry being modified may be gone, and `curidx` now names its
     // neighbour: the next save adds the editor's contents as a new entry.
     isnew = true;
@@ -89,17 +80,16 @@ bool TForm1::takeSelectedRow() {
 }
 
 void TForm1::N3Click() {
-    markSelected(ImagePast, true);
+    markSelected(true);
 }
 
 void TForm1::N7Click() {
-    markSelected(ImagePending, false);
+    markSelected(false);
 }
 
-void TForm1::markSelected(RowImage image, bool done) {
+void TForm1::markSelected(bool done) {
     if (!takeSelectedRow()) {
         return;
     }
     itms.mark(static_cast<std::size_t>(curidx), done);
-    model_.setImage(static_cast<std::size_t>(curidx), image);
 }

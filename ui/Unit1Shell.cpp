@@ -4,6 +4,8 @@
 // itself and tells the program afterwards, as a change of the window state.
 #include "ui/Unit1.h"
 
+#include "ui/ExceptionDisplay.h"
+
 #include <QCloseEvent>
 #include <QTimer>
 
@@ -38,7 +40,7 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::N4Click() {
-    MediaPlayer1->Close();
+    tick_.stopSound();
 }
 
 void TForm1::N6Click() {
@@ -75,5 +77,7 @@ void TForm1::syscmd() {
 void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
     closed_ = true;
+    // A box still open, such as the start-up's, goes with the program.
+    ExceptionDisplay::closeAll();
     emit closed();
 }

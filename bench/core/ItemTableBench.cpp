@@ -15,12 +15,12 @@ constexpr std::size_t Entries = 100'000;
 void BM_ItemTableRemoveFirst(benchmark::State& state) {
     ItemTable table;
     for (std::size_t i = 0; i < Entries; ++i) {
-        table.replace(table.append(), "entry " + std::to_string(i), 45422.5, "/ring.wav");
+        table.append("entry " + std::to_string(i), 45422.5, "/ring.wav");
     }
     for (auto _ : state) {
         table.remove(0);
         state.PauseTiming();
-        table.append();
+        table.append("entry", 45422.5, "/ring.wav");
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations());

@@ -1,6 +1,10 @@
-#include "engine/EMCIDeviceError.h"
 #include "engine/ProcessMediaPlayer.h"
+#include "tests/support/PlayerAnswers.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/support/SpinUntil.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -8,14 +12,15 @@
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 
 // The program's ring-tone player, each sound in a player process of its own:
-// how long an Open takes with the process's start, how long the tick's
-// Position question takes, and what the program's own memory keeps of a
-// chime.
+// how long an Open takes to be answered with the process's start, what the
+// tick's Position costs and how long its answer takes to come, and what the
+// program's own memory keeps of a chime. Answers come through the event
+// loop, which runs while the benchmark waits for them.
 
 namespace {
 
@@ -68,14 +73,18 @@ void BM_FirstChimes(benchmark::State& state) {
     state.counters["pss_MB_before"] = megabytes("Pss:");
     for (auto _ : state) {
         ProcessMediaPlayer player(VELMORA_PLAYER, "fakesink sync=true");
+        PlayerAnswers answers(player);
         for (const std::string ext : {"mp3", "wav", "wma"}) {
-            player.FileName = toneName(ext);
             const auto start = Clock::now();
-            player.Open();
+            if (answers.open(toneName(ext)) != "") {
+                state.SkipWithError(("the " + ext + " did not open").c_str());
+                return;
+            }
             state.counters["first_open_ms_" + ext] = millisecondsSince(start);
             player.Play();
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            spinUntil([] { return false; }, 500);
             player.Close();
+            spinUntil([&] { return player.allReaped(); }, 10'000);
             const double after = megabytes(nullptr);
             state.counters["private_MB_after_" + ext] = after;
             state.counters["pss_MB_after_" + ext] = megabytes("Pss:");
@@ -91,14 +100,12 @@ BENCHMARK(BM_FirstChimes)->Iterations(1)->Unit(benchmark::kMillisecond);
 // runtime folder, as tests/tools/pulse.sh starts one).
 void BM_Open(benchmark::State& state, const char* ext, const char* sink) {
     ProcessMediaPlayer player(VELMORA_PLAYER, sink);
-    player.FileName = toneName(ext);
+    PlayerAnswers answers(player);
     for (auto _ : state) {
         player.Close();
         const auto start = Clock::now();
-        try {
-            player.Open();
-        } catch (const EMCIDeviceError& e) {
-            state.SkipWithError(ansi::toUtf8(e.what()).c_str());
+        if (const std::optional<std::string> answer = answers.open(toneName(ext)); answer != "") {
+            state.SkipWithError(answer.value_or("no answer").c_str());
             return;
         }
         state.SetIterationTime(millisecondsSince(start) / 1000);
@@ -120,22 +127,51 @@ BENCHMARK_CAPTURE(BM_Open, mp3_automatic_output, "mp3", "")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The tick's question while an mp3 plays: one request to the player process
-// and its answer. A sound that has ended is opened and played again.
+// Keeps an mp3 playing: a sound that has ended is opened and played again.
+void keepPlaying(ProcessMediaPlayer& player, PlayerAnswers& answers) {
+    if (player.over()) {
+        answers.open(toneName("mp3"));
+        player.Play();
+    }
+}
+
+// What the tick pays for its reading while an mp3 plays: the last position
+// heard, and a request for the next one.
 void BM_Position(benchmark::State& state) {
     ProcessMediaPlayer player(VELMORA_PLAYER, "fakesink sync=true");
-    player.FileName = toneName("mp3");
+    PlayerAnswers answers(player);
     for (auto _ : state) {
-        if (player.childPid() < 0) {
-            state.PauseTiming();
-            player.Open();
-            player.Play();
-            state.ResumeTiming();
-        }
+        state.PauseTiming();
+        keepPlaying(player, answers);
+        // The last request's answer is in, so that this reading asks anew.
+        const std::int32_t last = player.Position();
+        spinUntil([&] { return player.Position() != last || player.over(); }, 10'000);
+        state.ResumeTiming();
         benchmark::DoNotOptimize(player.Position());
     }
 }
-BENCHMARK(BM_Position)->Unit(benchmark::kMicrosecond);
+// Each reading waits untimed for the one before it to be answered.
+BENCHMARK(BM_Position)->Iterations(500)->Unit(benchmark::kMicrosecond);
+
+// How long the answer to a reading takes to come through the event loop,
+// which sleeps until the answer wakes it.
+void BM_PositionAnswer(benchmark::State& state) {
+    ProcessMediaPlayer player(VELMORA_PLAYER, "fakesink sync=true");
+    PlayerAnswers answers(player);
+    QTimer bound;
+    for (auto _ : state) {
+        state.PauseTiming();
+        keepPlaying(player, answers);
+        spinUntil([] { return false; }, 2);
+        bound.start(10'000);
+        state.ResumeTiming();
+        const std::int32_t last = player.Position();
+        while (player.Position() == last && !player.over() && bound.isActive()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
+}
+BENCHMARK(BM_PositionAnswer)->Unit(benchmark::kMicrosecond);
 
 // An Open refused by the player process before GStreamer is asked: a FIFO
 // named as the ring file.
@@ -146,13 +182,11 @@ void BM_OpenRefusesAFifo(benchmark::State& state) {
         return;
     }
     ProcessMediaPlayer player(VELMORA_PLAYER, "fakesink sync=true");
-    player.FileName = ansi::fromUtf8(fifo.string());
+    PlayerAnswers answers(player);
     for (auto _ : state) {
-        try {
-            player.Open();
+        if (answers.open(ansi::fromUtf8(fifo.string())).value_or("") == "") {
             state.SkipWithError("Open took the FIFO");
             break;
-        } catch (const EMCIDeviceError&) {
         }
     }
     std::filesystem::remove(fifo);

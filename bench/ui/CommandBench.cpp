@@ -49,7 +49,7 @@ void BM_DeleteFirst(benchmark::State& state) {
     onOpenWindow(state, true, [](BenchForm& f, std::size_t) {
         f->ListView1->setItemIndex(0);
         f->curidx = f->ListView1->ItemIndex();
-        f->rows().removeRowAndEntry(static_cast<std::size_t>(f->curidx));
+        f->itms.remove(static_cast<std::size_t>(f->curidx));
         f->sv();
     });
 }

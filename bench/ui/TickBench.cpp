@@ -1,8 +1,8 @@
 // One tick of the chime timer over 100 000 pending entries, none of them due:
-// the clock, the heap trim, the playback watch and the scan. The tick reads
-// the clock twice, and once more for each pending entry near its time: here,
-// for none. While the table stays unchanged and the clock clear of every
-// entry's window, the scan leaves the table unread; after a change to the
+// the clock, the playback watch, the look for windows gone by, the scan and
+// the plan of the next tick. The tick reads the clock once, and once more
+// for each pending entry near its time: here, for none. While the table stays unchanged and the
+// clock clear of every entry's window, the scan leaves the table unread; after a change to the
 // table (a mark, as a row command makes) it reads the whole table again.
 #include "bench/ui/BenchForm.h"
 #include "core/SystemClock.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,7 @@ std::ostream& operator<<(std::ostream& os, const Entry& e) {
 ItemTable tableOf(const std::vector<Entry>& entries) {
     ItemTable table;
     for (const Entry& e : entries) {
-        const std::size_t i = table.append();
-        table.replace(i, e.title, e.time, "/sounds/" + e.title + ".wav");
+        const std::size_t i = table.append(e.title, e.time, "/sounds/" + e.title + ".wav");
         table.mark(i, e.done);
     }
     return table;
@@ -43,13 +43,21 @@ MATCHER_P3(IsEntry, title, time, done, "") {
     return arg.title == title && arg.time == time && arg.done == done;
 }
 
-TEST(ItemTable, AppendAddsAZeroEntryAtTheEnd) {
+// An appended entry is pending and every byte of it but its texts and time
+// is zero; the entries before it stay as they were.
+TEST(ItemTable, AppendAddsAPendingEntryAtTheEnd) {
     ItemTable table = tableOf({{"A", 45351.25, true}});
-    table[0].title.assign("changed");
-    EXPECT_EQ(table.append(), 1u);
+    EXPECT_EQ(table.append("", 0, ""), 1u);
     ASSERT_EQ(table.size(), 2u);
     EXPECT_EQ(imageOf(table[1]), std::string(TItmSize, '\0'));
-    EXPECT_EQ(table[0].title.view(), "changed");
+    EXPECT_EQ(table.append("B", 2.5, "/b.wav"), 2u);
+    TItm expected{};
+    expected.title.assign("B");
+    expected.time = 2.5;
+    expected.ring.assign("/b.wav");
+    EXPECT_EQ(imageOf(table[2]), imageOf(expected));
+    EXPECT_EQ(table[0].title.view(), "A");
+    EXPECT_TRUE(table[0].done);
 }
 
 TEST(ItemTable, StartsEmpty) {
@@ -124,36 +132,87 @@ TEST(ItemTable, MarkSetsAndClearsDoneOnly) {
     EXPECT_EQ(imageOf(table[1]), before);
 }
 
-TEST(ItemTable, ItsCountOfChangesMovesOnWithEveryCallThatMayChangeIt) {
-    ItemTable table = tableOf({{"A", 1.0, false}, {"B", 2.0, false}});
-    const ItemTable& unchanging = table;
-    std::uint64_t last = table.changes();
-    const auto movedOn = [&] {
-        const bool moved = table.changes() > last;
-        last = table.changes();
-        return moved;
-    };
-    EXPECT_EQ(unchanging[1].time, 2.0);
-    EXPECT_EQ(unchanging.entries().size(), 2u);
-    EXPECT_EQ(unchanging.size(), 2u);
-    EXPECT_FALSE(movedOn());
+// An observer that writes down what it hears, with the table's size before
+// and after each change.
+class Recorder final : public ItemTable::Observer {
+public:
+    explicit Recorder(const ItemTable& table) : table_(table) {}
+    void tableChanging(const TableChange&) override { before_ = table_.size(); }
+    void tableChanged(const TableChange& c) override {
+        const char* kinds[] = {"Appended", "Replaced", "Removed", "Marked",
+                               "Fired",    "Redated",  "Loaded"};
+        heard.push_back(std::string(kinds[static_cast<int>(c.kind)]) + " " +
+                        std::to_string(c.first) + "+" + std::to_string(c.count) + " " +
+                        std::to_string(before_) + ">" + std::to_string(table_.size()));
+    }
+    std::vector<std::string> heard;
 
-    table.append();
-    EXPECT_TRUE(movedOn());
-    table.replace(2, "C", 3.0, "/c.wav");
-    EXPECT_TRUE(movedOn());
+private:
+    const ItemTable& table_;
+    std::size_t before_ = 0;
+};
+
+// Every operation counts once as a change and tells each observer once,
+// before and after; reading counts as nothing.
+TEST(ItemTable, EachOperationIsOneChangeAndOneNotification) {
+    ItemTable table = tableOf({{"A", 1.0, false}, {"B", 2.0, false}});
+    Recorder recorder(table);
+    table.addObserver(recorder);
+    const std::uint64_t start = table.changes();
+    EXPECT_EQ(table[1].time, 2.0);
+    EXPECT_EQ(table.entries().size(), 2u);
+    EXPECT_EQ(table.changes(), start);
+
+    table.append("C", 3.0, "/c.wav");
+    table.replace(2, "C", 3.5, "/c.wav");
     table.mark(2, true);
-    EXPECT_TRUE(movedOn());
-    table[0].time = 4.0;
-    EXPECT_TRUE(movedOn());
-    table.entries()[1].done = true;
-    EXPECT_TRUE(movedOn());
+    table.fire(0);
+    table.redate(1.0, {false, true});
+    table.load([](TItmArray& items) { items.push_back(TItm{}); });
     table.remove(0);
-    EXPECT_TRUE(movedOn());
+    EXPECT_EQ(table.changes(), start + 7);
+    EXPECT_EQ(recorder.heard,
+              (std::vector<std::string>{"Appended 2+1 2>3", "Replaced 2+1 3>3", "Marked 2+1 3>3",
+                                        "Fired 0+1 3>3", "Redated 0+3 3>3", "Loaded 3+1 3>4",
+                                        "Removed 0+1 4>3"}));
+    EXPECT_EQ(table[0].time, 3.0);
+    EXPECT_TRUE(table[0].done);
+    EXPECT_FALSE(table[1].done);
+
+    table.removeObserver(recorder);
+    table.mark(0, false);
+    EXPECT_EQ(recorder.heard.size(), 7u);
+}
+
+// A load that fails keeps what it read and tells of it, then fails.
+TEST(ItemTable, AFailedLoadTellsWhatItRead) {
+    ItemTable table;
+    Recorder recorder(table);
+    table.addObserver(recorder);
+    EXPECT_THROW(table.load([](TItmArray& items) {
+        items.push_back(TItm{});
+        throw std::runtime_error("read");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(table.size(), 1u);
+    EXPECT_EQ(recorder.heard, std::vector<std::string>{"Loaded 0+1 0>1"});
+}
+
+// A re-dating moves every entry by the days and gives each its flag.
+TEST(ItemTable, RedateMovesEveryEntryAndGivesItsFlag) {
+    ItemTable table = tableOf({{"A", 1.25, true}, {"B", 2.5, false}});
+    table.redate(-1.0);
+    EXPECT_EQ(table[0].time, 0.25);
+    EXPECT_EQ(table[1].time, 1.5);
+    EXPECT_FALSE(table[0].done);
+    table.redate(2.0, {false, true});
+    EXPECT_EQ(table[0].time, 2.25);
+    EXPECT_FALSE(table[0].done);
+    EXPECT_TRUE(table[1].done);
 }
 
 TEST(ItemTable, EntriesAreTheTableInOrder) {
-    ItemTable table = tableOf({{"A", 1.0, false}, {"B", 2.0, true}});
+    const ItemTable table = tableOf({{"A", 1.0, false}, {"B", 2.0, true}});
     ASSERT_EQ(table.entries().size(), 2u);
     EXPECT_EQ(&table.entries()[1], &table[1]);
 }

@@ -5,8 +5,9 @@
 #   tray-hidden.sh VELMORA BUILD_DIR
 #
 # Started with a thousand entries, none of them due, it docks its icon and
-# ticks with no font file and none of the font database's caches mapped: a
-# window that nobody has seen needs no fonts. A click on the icon shows the
+# sleeps with no font file and none of the font database's caches mapped: a
+# window that nobody has seen needs no fonts, and a tick that nothing is due
+# for waits. A click on the icon shows the
 # window, whose Song face is mapped from then on. "关闭" ends the program,
 # and bs.dat is left as it was.
 set -euo pipefail
@@ -20,15 +21,17 @@ songFaceMapped() { fontFiles | grep -q '/uming\.ttc$'; }
 schedule "$app" 1000 3600 "端到端测试" /tmp/none.wav
 launch velmora "$app"
 wait_for 20 docked || fail "the tray icon did not dock"
-# How often the program's main thread has run: the tick wakes it once a second.
+# How often the program's main thread has run: a tick each second would
+# wake it three times in three seconds.
 runs() { awk '{print $3}' "/proc/$pid/schedstat"; }
+sleep 2
 before=$(runs)
 sleep 3
-[ $(($(runs) - before)) -ge 3 ] || fail "the program did not tick while hidden"
+[ $(($(runs) - before)) -lt 3 ] || fail "the hidden program woke $(($(runs) - before)) times in 3 s"
 no_window_shown || fail "a window is shown at start"
 files=$(fontFiles)
 [ -z "$files" ] || fail "the hidden program maps font files: $files"
-pass "hidden in the tray the program ticks with no font file mapped"
+pass "hidden in the tray the program sleeps with no font file mapped"
 
 tray_click 1
 wait_for 10 window_shown || fail "a left click did not show the window"

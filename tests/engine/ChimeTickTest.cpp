@@ -1,43 +1,19 @@
-#include "engine/ChimeTick.h"
 #include "engine/DueRule.h"
-#include "tests/support/FakeChimeView.h"
-#include "tests/support/FakeMediaPlayer.h"
+#include "tests/engine/TickFixture.h"
 #include "tests/support/ScopedTz.h"
-#include "tests/support/SettableClock.h"
 #include "tests/support/UtcInstant.h"
+#include "tests/support/ZoneClock.h"
 
 #include <cctype>
 #include <ctime>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <utility>
 
 namespace {
 
-const TDateTime noon = dayNumber(2026, 12, 15) + 0.5;
-const double second = 1.0 / SecsPerDay;
-
-AnsiString u(const char* utf8) {
-    return ansi::fromUtf8(utf8);
-}
-
-class ChimeTickTest : public ::testing::Test {
-protected:
-    ChimeTickTest() { tick.setDay(dateOf(noon)); }
-
-    std::size_t add(const char* title, TDateTime time, const char* ring = "/tones/a.wav") {
-        const std::size_t i = itms.append();
-        itms.replace(i, u(title), time, u(ring));
-        return i;
-    }
-
-    ItemTable itms;
-    std::int32_t lastpos = 0;
-    FakeMediaPlayer player;
-    SettableClock clock{noon};
-    FakeChimeView view;
-    ChimeTick tick{itms, lastpos, player, clock, view};
-};
+class ChimeTickTest : public TickFixture {};
 
 struct DueCase {
     double offsetSeconds;
@@ -73,20 +49,21 @@ TEST_F(ChimeTickTest, TheScanFiresOnlyInsideTheWindow) {
     for (const DueCase c : {DueCase{5.999, true}, DueCase{-5.999, true}, DueCase{6.001, false},
                             DueCase{-6.001, false}, DueCase{6.9, false}, DueCase{-7.5, false}}) {
         ItemTable table;
-        table.replace(table.append(), "t", noon + c.offsetSeconds * second, "/a.wav");
-        ChimeTick scan(table, lastpos, player, clock, view);
+        table.append("t", noon + c.offsetSeconds * second, "/a.wav");
+        ChimeTick scan(table, lastpos, player, clock, view, view);
         scan.setDay(dateOf(noon));
         scan.run();
         EXPECT_EQ(table[0].done, c.due) << c.offsetSeconds;
     }
 }
 
-TEST_F(ChimeTickTest, ShowsTheClockTrimsAndLetsEventsRunWithAnEmptyTable) {
+// Memory is given back when a sound is over, not at every tick.
+TEST_F(ChimeTickTest, ShowsTheClockAndLetsEventsRunWithAnEmptyTable) {
     tick.run();
     EXPECT_EQ(view.clock, "12:00:00");
-    EXPECT_EQ(view.memoryReleases, 1);
+    EXPECT_EQ(view.memoryReleases, 0);
     EXPECT_EQ(view.eventPasses, 1);
-    EXPECT_EQ(view.steps, (std::vector<std::string>{"clock", "release", "events", "watch"}));
+    EXPECT_EQ(view.steps, (std::vector<std::string>{"clock", "events", "watch"}));
     EXPECT_EQ(view.caption, "Velmora");
     EXPECT_TRUE(player.calls.empty());
 }
@@ -99,7 +76,6 @@ TEST_F(ChimeTickTest, FiringMarksPlaysShowsAndAnnounces) {
     EXPECT_TRUE(itms[i].done);
     EXPECT_FALSE(itms[0].done);
     EXPECT_EQ(player.calls, (std::vector<std::string>{"Open " + u("/tones/午饭 铃.mp3"), "Play"}));
-    EXPECT_EQ(view.images, (std::map<std::size_t, RowImage>{{i, ImagePast}}));
     EXPECT_EQ(view.shown, 1);
     EXPECT_EQ(view.caption, u("午饭"));
     EXPECT_EQ(view.status, u("午饭  状态:正在报时"));
@@ -113,6 +89,8 @@ TEST_F(ChimeTickTest, SeveralDueEntriesFireOneTickAtATimeInListOrder) {
     for (int k = 0; k < 4; ++k) {
         if (k < 3) {
             player.position += 100; // the last sound still plays
+        } else {
+            player.overFlag = true; // and then it has ended
         }
         tick.run();
         captions.push_back(view.caption);
@@ -122,22 +100,41 @@ TEST_F(ChimeTickTest, SeveralDueEntriesFireOneTickAtATimeInListOrder) {
     EXPECT_EQ(view.shown, 3);
 }
 
-TEST_F(ChimeTickTest, AFailingOpenLeavesTheEntryAnnouncedAndEndsTheTick) {
+// A chime whose sound cannot play is still seen: the window comes up with
+// its title, the status tells why it is silent, and the player's reason
+// goes to the error box. The next entry fires at the next tick.
+TEST_F(ChimeTickTest, AFailingOpenStillShowsTheEntryAndTellsWhy) {
     add("坏", noon, "/missing.wav");
     add("好", noon, "/tones/b.wav");
     player.missing = {"/missing.wav"};
 
-    EXPECT_THROW(tick.run(), EMCIDeviceError);
+    tick.run();
     EXPECT_TRUE(itms[0].done);
     EXPECT_FALSE(itms[1].done);
-    EXPECT_TRUE(view.images.empty());
-    EXPECT_EQ(view.shown, 0);
-    EXPECT_EQ(view.status, "");
+    EXPECT_EQ(view.shown, 1);
+    EXPECT_EQ(view.caption, u("坏"));
+    EXPECT_EQ(view.status, u("坏  状态:铃声无法播放"));
+    EXPECT_EQ(view.failures, std::vector<AnsiString>{u("找不到指定的文件")});
+    EXPECT_TRUE(view.started.empty());
 
+    clock.advanceSeconds(1);
     tick.run();
     EXPECT_TRUE(itms[1].done);
     EXPECT_EQ(view.caption, u("好"));
     EXPECT_EQ(player.calls.back(), "Play");
+    EXPECT_EQ(view.started, std::vector<AnsiString>{u("好")});
+}
+
+// The watch leaves the silent chime's status in place; the caption goes
+// back to the idle one.
+TEST_F(ChimeTickTest, TheStatusOfASilentChimeStays) {
+    add("坏", noon, "/missing.wav");
+    player.missing = {"/missing.wav"};
+    tick.run();
+    clock.advanceSeconds(1);
+    tick.run();
+    EXPECT_EQ(view.caption, "Velmora");
+    EXPECT_EQ(view.status, u("坏  状态:铃声无法播放"));
 }
 
 TEST_F(ChimeTickTest, WatchTellsPlayingFromStillByTwoReadings) {
@@ -173,16 +170,27 @@ TEST_F(ChimeTickTest, AnnouncedEntriesAreSkippedAndMarkingPendingAgainFiresThem)
     EXPECT_EQ(player.calls.size(), 2u);
 }
 
-TEST_F(ChimeTickTest, AClockSetForwardPastAWindowSkipsItAndOneSetBackReachesIt) {
+// The clock set forward past a pending entry's window: the entry fires late
+// (the rules of a gap are CatchUpTest's). Set back into the window of an
+// announced entry, it does not fire again; set back into a pending one's, it
+// fires.
+TEST_F(ChimeTickTest, AClockSetForwardFiresLateAndOneSetBackReachesOnlyPendingEntries) {
     add("一点", noon + 3600 * second);
+    add("早", noon - 60 * second); // gone by before the first tick: it waits
     tick.run();
     clock.set(noon + 3607 * second);
     tick.run();
-    EXPECT_TRUE(player.calls.empty());
+    EXPECT_EQ(player.calls.size(), 2u);
+    EXPECT_EQ(view.caption, u("一点"));
 
     clock.set(noon + 3597 * second);
     tick.run();
-    EXPECT_EQ(view.caption, u("一点"));
+    EXPECT_EQ(player.calls.size(), 2u);
+
+    clock.set(noon - 62 * second);
+    tick.run();
+    EXPECT_EQ(player.calls.size(), 4u);
+    EXPECT_EQ(view.caption, u("早"));
 }
 
 // A tick that finds every pending entry far from its time leaves the table
@@ -199,8 +207,15 @@ TEST_F(ChimeTickTest, AnEntryChangedAfterAQuietTickIsTestedAtTheNext) {
     };
     quietThenChanged("replace", [&] { itms.replace(0, u("钟"), noon, u("/tones/a.wav")); });
     quietThenChanged("mark", [&] { itms.mark(0, false); });
-    quietThenChanged("an entry written in place", [&] { itms[0].done = false; });
-    quietThenChanged("the array written in place", [&] { itms.entries()[0].done = false; });
+    quietThenChanged("re-date", [&] { itms.redate(0); });
+    quietThenChanged("load", [&] {
+        itms.load([&](TItmArray& entries) {
+            TItm read{};
+            read.title.assign("载");
+            read.time = noon;
+            entries.push_back(read);
+        });
+    });
     quietThenChanged("append", [&] { add("新", noon); });
 }
 
@@ -209,16 +224,16 @@ TEST_F(ChimeTickTest, AnEntryChangedAfterAQuietTickIsTestedAtTheNext) {
 TEST_F(ChimeTickTest, QuietTicksEndWhereTheClockNearsAnEntry) {
     for (const double offset : {20.0, -20.0}) {
         ItemTable table;
-        table.replace(table.append(), "t", noon + offset * second, "/a.wav");
-        ChimeTick scan(table, lastpos, player, clock, view);
+        table.append("t", noon + offset * second, "/a.wav");
+        ChimeTick scan(table, lastpos, player, clock, view, view);
         scan.setDay(dateOf(noon));
         int firedAt = 0;
-        for (int s = 0; s <= 20 && !std::as_const(table)[0].done; ++s) {
+        for (int s = 0; s <= 20 && !table[0].done; ++s) {
             clock.set(noon + (offset > 0 ? s : -s) * second);
             scan.run();
             firedAt = s;
         }
-        EXPECT_TRUE(std::as_const(table)[0].done) << offset;
+        EXPECT_TRUE(table[0].done) << offset;
         EXPECT_EQ(firedAt, 15) << offset;
     }
 }
@@ -229,7 +244,7 @@ TEST_F(ChimeTickTest, NothingIsRedatedWhileTheDateStaysTheSame) {
         clock.set(dateOf(noon) + 0.5 + t);
         tick.run();
     }
-    EXPECT_TRUE(view.redatedAt.empty());
+    EXPECT_TRUE(view.days.empty());
     EXPECT_EQ(itms[0].time, noon + 7 * second);
     EXPECT_EQ(tick.day(), dateOf(noon));
 }
@@ -265,9 +280,8 @@ TEST_P(RolloverTest, TheTableMovesToTheNewDayAsAStartThereWouldDateIt) {
     tick.run();
 
     EXPECT_EQ(tick.day(), dateOf(to));
-    EXPECT_EQ(view.redatedAt, std::vector<TDateTime>{to});
-    EXPECT_EQ(view.steps,
-              (std::vector<std::string>{"clock", "redate", "release", "events", "watch"}));
+    EXPECT_EQ(view.days, std::vector<TDateTime>{dateOf(to)});
+    EXPECT_EQ(view.steps, (std::vector<std::string>{"clock", "redate", "events", "watch"}));
     for (std::size_t i = 0; i < times.size(); ++i) {
         EXPECT_NEAR(itms[i].time, times[i] + days, 1e-9) << i;
         EXPECT_EQ(itms[i].done, i == firing) << i;
@@ -291,14 +305,6 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// The local clock of a time zone with daylight-saving time, read at instants
-// of the system clock.
-class ZoneClock final : public Clock {
-public:
-    TDateTime now() const override { return localDateTime(at); }
-    timespec at{};
-};
-
 // An hour lost in spring and one gained in autumn change no date; the
 // midnight after each moves the table by exactly one day, and an entry keeps
 // its local time of day.
@@ -321,8 +327,8 @@ TEST_F(ChimeTickTest, DaylightSavingChangesMoveNothingButMidnightDoes) {
         ZoneClock zone;
         zone.at = first;
         const TDateTime day = dateOf(zone.now());
-        table.replace(table.append(), "t", day + 8.0 / 24, "/a.wav");
-        ChimeTick zoned(table, lastpos, player, zone, view);
+        table.append("t", day + 8.0 / 24, "/a.wav");
+        ChimeTick zoned(table, lastpos, player, zone, view, view);
         zoned.setDay(day);
         zoned.run();
         for (const Step& s : steps) {

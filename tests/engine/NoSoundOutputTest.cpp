@@ -1,12 +1,13 @@
-#include "engine/EMCIDeviceError.h"
 #include "engine/ProcessMediaPlayer.h"
 #include "tests/support/OpenFiles.h"
+#include "tests/support/PlayerAnswers.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -46,33 +47,32 @@ TEST_P(NoSoundOutputTest, OpenNeedsARealDeviceOnlyForTheAutomaticOutput) {
     const std::size_t descriptors = openDescriptorCount();
 
     ProcessMediaPlayer player(VELMORA_PLAYER, c.audioSink);
-    player.FileName = ansi::fromUtf8(tone.string());
+    PlayerAnswers answers(player);
     // Each Open looks afresh: a second one fails or succeeds as the first.
     for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::optional<std::string> answer = answers.open(ansi::fromUtf8(tone.string()));
+        ASSERT_TRUE(answer) << "the Open was not answered";
         if (c.opens) {
-            player.Open();
+            EXPECT_EQ(*answer, "");
             EXPECT_TRUE(isOpen(tone, player.childPid()));
             continue;
         }
-        try {
-            player.Open();
-            ADD_FAILURE() << "Open did not fail";
-        } catch (const EMCIDeviceError& e) {
-            const std::string message = ansi::toUtf8(e.what());
-            EXPECT_EQ(message.rfind(noOutput, 0), 0u) << message;
-            // The reason is the one that GStreamer's first device gave.
-            EXPECT_GT(message.size(), noOutput.size());
-            EXPECT_NE(message, noOutput + "没有可用的声音输出") << "the device's reason is lost";
-        }
+        const std::string& message = *answer;
+        EXPECT_EQ(message.rfind(noOutput, 0), 0u) << message;
+        // The reason is the one that GStreamer's first device gave.
+        EXPECT_GT(message.size(), noOutput.size());
+        EXPECT_NE(message, noOutput + "没有可用的声音输出") << "the device's reason is lost";
         EXPECT_EQ(player.childPid(), -1);
         EXPECT_EQ(player.Position(), 0);
         player.Play();
         EXPECT_EQ(player.Position(), 0);
+        spinUntil([&] { return player.allReaped(); }, 60'000);
         EXPECT_EQ(openDescriptorCount(), descriptors);
     }
     const pid_t child = player.childPid();
     player.Close();
     EXPECT_EQ(player.childPid(), -1);
+    spinUntil([&] { return player.allReaped(); }, 60'000);
     EXPECT_TRUE(child < 0 || !std::filesystem::exists("/proc/" + std::to_string(child)));
     EXPECT_EQ(openDescriptorCount(), descriptors);
 }

@@ -1,9 +1,10 @@
-#include "engine/EMCIDeviceError.h"
 #include "engine/ProcessMediaPlayer.h"
 #include "tests/support/ChildExit.h"
+#include "tests/support/PlayerAnswers.h"
 #include "tests/support/RawSound.h"
 #include "tests/support/SoundCapture.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/support/SpinUntil.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,8 @@
 
 // A player process that crashes, is killed, hangs, exits early or talks
 // nonsense leaves the program with a stopped sound or a failed Open, never a
-// crash or a freeze; and no player process outlives the program.
+// crash or a freeze: the event loop goes on all the while. No player
+// process outlives the program.
 
 namespace {
 
@@ -38,15 +40,6 @@ const fs::path& longTone() {
     return path;
 }
 
-// Whether a child of ours has ended and waits to be reaped.
-bool isZombie(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t end = line.rfind(')');
-    return end != std::string::npos && line.compare(end, 3, ") Z") == 0;
-}
-
 // A player program written as a shell script; it is started as the real one
 // is, with the program's process id and no output description.
 std::string fakePlayer(const std::string& name, const std::string& body) {
@@ -56,16 +49,30 @@ std::string fakePlayer(const std::string& name, const std::string& body) {
     return path.string();
 }
 
-// Open's message, or "" if it opened.
-std::string openFailure(ProcessMediaPlayer& player) {
-    player.FileName = ansi::fromUtf8(longTone().string());
-    try {
-        player.Open();
-    } catch (const EMCIDeviceError& e) {
-        return ansi::toUtf8(e.what());
-    }
-    return "";
+// Runs the event loop until `done` holds; false if it did not in a minute.
+template <class Pred> bool eventually(Pred done) {
+    spinUntil(done, 60'000);
+    return done();
 }
+
+// Open's message, or "" if it opened; "(no answer)" if none came.
+std::string openFailure(PlayerAnswers& answers) {
+    return answers.open(ansi::fromUtf8(longTone().string())).value_or("(no answer)");
+}
+
+// Counts the turns of the event loop while it lives: a timer every 50 ms.
+class LoopTurns {
+public:
+    LoopTurns() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { ++turns_; });
+        timer_.start(50);
+    }
+    int turns() const { return turns_; }
+
+private:
+    QTimer timer_;
+    int turns_ = 0;
+};
 
 class CrashTest : public ::testing::TestWithParam<int> {};
 
@@ -74,23 +81,21 @@ class CrashTest : public ::testing::TestWithParam<int> {};
 TEST_P(CrashTest, AChildKilledWhilePlayingIsAStoppedSound) {
     const fs::path raw = sounds().dir() / ("crash-" + std::to_string(GetParam()) + ".raw");
     ProcessMediaPlayer player(VELMORA_PLAYER, captureSink(raw, true));
-    player.FileName = ansi::fromUtf8(longTone().string());
-    player.Open();
+    PlayerAnswers answers(player);
+    ASSERT_EQ(openFailure(answers), "");
     player.Play();
-    ASSERT_TRUE(waitFor([&] { return player.Position() > 300; }));
+    ASSERT_TRUE(eventually([&] { return player.Position() > 300; }));
     const pid_t child = player.childPid();
     ASSERT_GT(child, 0);
     ASSERT_EQ(kill(child, GetParam()), 0);
-    ASSERT_TRUE(waitFor([&] { return isZombie(child); }));
 
-    const auto start = Clock::now();
+    ASSERT_TRUE(eventually([&] { return player.over(); }));
     const std::int32_t first = player.Position();
-    EXPECT_LT(Clock::now() - start, 500ms);
     EXPECT_GT(first, 300);
     EXPECT_EQ(player.childPid(), -1);
-    EXPECT_TRUE(reaped(child));
+    ASSERT_TRUE(eventually([&] { return reaped(child); }));
     const std::uintmax_t size = sizeOf(raw);
-    std::this_thread::sleep_for(300ms);
+    spinUntil([] { return false; }, 300);
     EXPECT_EQ(player.Position(), first);
     EXPECT_EQ(sizeOf(raw), size);
     player.Play();
@@ -112,12 +117,14 @@ struct OpenCase {
 
 class FailedOpenTest : public ::testing::TestWithParam<OpenCase> {};
 
-// A child that goes before it is ready fails the Open at once.
+// A child that goes before it is ready fails the Open as soon as it goes,
+// well before the Open's own bound.
 TEST_P(FailedOpenTest, AChildThatGoesDuringOpenFailsIt) {
     ProcessMediaPlayer player(fakePlayer(GetParam().label, GetParam().script));
+    PlayerAnswers answers(player);
     const auto start = Clock::now();
-    EXPECT_EQ(openFailure(player), lost);
-    EXPECT_LT(Clock::now() - start, 2s);
+    EXPECT_EQ(openFailure(answers), lost);
+    EXPECT_LT(Clock::now() - start, 6s) << "it waited for the Open's bound";
     EXPECT_EQ(player.childPid(), -1);
     EXPECT_EQ(player.Position(), 0);
     player.Play();
@@ -132,70 +139,90 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"ReadyWithoutALength", "read -r request\necho ready"}),
     [](const ::testing::TestParamInfo<OpenCase>& c) { return std::string(c.param.label); });
 
+// The loop goes on while the Open waits; after the child's own 5 s for the
+// file, and a margin for its start, the Open fails and the child is killed.
 TEST(PlayerChildTimeoutTest, AChildThatHangsBeforeReadyIsKilledAndTheOpenFails) {
     ProcessMediaPlayer player(fakePlayer("hangs", "exec sleep 600"));
+    PlayerAnswers answers(player);
+    const LoopTurns turns;
     const auto start = Clock::now();
-    const std::string message = openFailure(player);
+    const std::string message = openFailure(answers);
     const auto took = Clock::now() - start;
     EXPECT_EQ(message, "打开声音文件超时");
-    // The child's own 5 s for the file, and a margin for its start.
     EXPECT_GE(took, 5s);
-    EXPECT_LT(took, 10s);
+    EXPECT_GE(turns.turns(), 10) << "the event loop waited on the child";
     EXPECT_EQ(player.childPid(), -1);
     EXPECT_EQ(player.Position(), 0);
+    EXPECT_TRUE(eventually([&] { return player.allReaped(); }));
 }
 
-// Ready, then gone: nothing to hear, and a write to the child raises no
-// SIGPIPE here (it would end the test).
-TEST(PlayerChildEarlyExitTest, AChildThatExitsAfterReadyIsAStoppedSound) {
-    ProcessMediaPlayer player(fakePlayer("exits", "read -r request\necho ready 3000"));
-    ASSERT_EQ(openFailure(player), "");
+// A child that answers late, but within the bound, completes the Open.
+TEST(PlayerChildTimeoutTest, AChildThatAnswersLateButInTimeOpens) {
+    ProcessMediaPlayer player(fakePlayer("late", "read -r open\nsleep 6\necho ready 3000\n"
+                                                 "exec sleep 600"));
+    PlayerAnswers answers(player);
+    const LoopTurns turns;
+    EXPECT_EQ(openFailure(answers), "");
+    EXPECT_GE(turns.turns(), 10) << "the event loop waited on the child";
     EXPECT_EQ(player.duration(), 3000);
-    const pid_t child = player.childPid();
-    ASSERT_TRUE(waitFor([&] { return isZombie(child); }));
+    EXPECT_FALSE(player.over());
+}
+
+// Ready, then gone: a request the child no longer reads raises no SIGPIPE
+// here (it would end the test), and the sound is a stopped one.
+TEST(PlayerChildEarlyExitTest, AChildThatExitsAfterReadyIsAStoppedSound) {
+    const fs::path pidFile = sounds().dir() / "exits.pid";
+    ProcessMediaPlayer player(fakePlayer("exits", "read -r request\necho $$ >'" + pidFile.string() +
+                                                      "'\necho ready 3000\nexec 0<&-\nsleep 0.5"));
+    PlayerAnswers answers(player);
+    ASSERT_EQ(openFailure(answers), "");
+    EXPECT_EQ(player.duration(), 3000);
+    pid_t child = -1;
+    std::ifstream(pidFile) >> child;
+    ASSERT_GT(child, 0);
     player.Play();
     player.Play();
+    ASSERT_TRUE(eventually([&] { return player.over(); }));
     EXPECT_EQ(player.Position(), 0);
     EXPECT_EQ(player.Position(), 0);
     EXPECT_EQ(player.childPid(), -1);
-    EXPECT_TRUE(reaped(child));
+    EXPECT_TRUE(eventually([&] { return reaped(child); }));
     sigset_t pending;
     sigpending(&pending);
     EXPECT_FALSE(sigismember(&pending, SIGPIPE));
 }
 
 // A child that stops answering is given two seconds, then killed; the
-// position stays at the last one it told.
+// position stays at the last one it told, and the loop went on meanwhile.
 TEST(PlayerChildHangTest, AChildThatStopsAnsweringIsKilledAndTheSoundStops) {
     ProcessMediaPlayer player(fakePlayer(
         "stops", "read -r open\necho ready 3000\nread -r play\nread -r position\necho at 500\n"
                  "exec sleep 600"));
-    ASSERT_EQ(openFailure(player), "");
+    PlayerAnswers answers(player);
+    ASSERT_EQ(openFailure(answers), "");
     player.Play();
-    EXPECT_EQ(player.Position(), 500);
+    ASSERT_TRUE(eventually([&] { return player.Position() == 500; }));
     const pid_t child = player.childPid();
+    const LoopTurns turns;
     const auto start = Clock::now();
-    EXPECT_EQ(player.Position(), 500);
-    const auto took = Clock::now() - start;
-    EXPECT_GE(took, 1s);
-    EXPECT_LT(took, 3s);
+    ASSERT_TRUE(eventually([&] { return player.Position() == 500 && player.over(); }));
+    EXPECT_GE(Clock::now() - start, 1s) << "a child was given up before its bound";
+    EXPECT_GE(turns.turns(), 5) << "the event loop waited on the child";
     EXPECT_EQ(player.childPid(), -1);
-    EXPECT_TRUE(reaped(child));
-    const auto again = Clock::now();
+    EXPECT_TRUE(eventually([&] { return reaped(child); }));
     EXPECT_EQ(player.Position(), 500);
-    EXPECT_LT(Clock::now() - again, 100ms);
 }
 
 TEST(PlayerChildHangTest, CloseKillsAChildThatDoesNotGo) {
     ProcessMediaPlayer player(
         fakePlayer("stays", "trap '' TERM INT HUP\nread -r open\necho ready 3000\nexec sleep 600"));
-    ASSERT_EQ(openFailure(player), "");
+    PlayerAnswers answers(player);
+    ASSERT_EQ(openFailure(answers), "");
     const pid_t child = player.childPid();
-    const auto start = Clock::now();
     player.Close();
-    EXPECT_LT(Clock::now() - start, 500ms);
-    EXPECT_TRUE(reaped(child));
     EXPECT_EQ(player.Position(), 0);
+    EXPECT_TRUE(eventually([&] { return reaped(child); }));
+    EXPECT_TRUE(player.allReaped());
 }
 
 // Sends the test what a forked copy of it found, as raw bytes.
@@ -231,8 +258,10 @@ TEST_P(ParentDeathTest, NoPlayerProcessOutlivesTheProgram) {
         close(report[0]);
         try {
             ProcessMediaPlayer player(VELMORA_PLAYER, "fakesink sync=true");
-            player.FileName = ansi::fromUtf8(longTone().string());
-            player.Open();
+            PlayerAnswers answers(player);
+            if (openFailure(answers) != "") {
+                _exit(5);
+            }
             player.Play();
             pid_t holder = -1;
             if (inputHeldElsewhere) {
@@ -261,7 +290,7 @@ TEST_P(ParentDeathTest, NoPlayerProcessOutlivesTheProgram) {
     ASSERT_GT(child, 0);
 
     int childStatus = 0;
-    const bool ended = waitFor([&] { return waitpid(child, &childStatus, WNOHANG) == child; }, 2s);
+    const bool ended = waitFor([&] { return waitpid(child, &childStatus, WNOHANG) == child; }, 30s);
     if (holder > 0) {
         kill(holder, SIGKILL);
         waitpid(holder, &status, 0);

@@ -1,13 +1,13 @@
 #include "engine/ProcessMediaPlayer.h"
-#include "engine/EMCIDeviceError.h"
 #include "tests/support/BadRingFile.h"
 #include "tests/support/ChildExit.h"
 #include "tests/support/FifoReleaser.h"
 #include "tests/support/OpenFiles.h"
+#include "tests/support/PlayerAnswers.h"
 #include "tests/support/RawSound.h"
 #include "tests/support/SoundCapture.h"
 #include "tests/support/SoundFixtures.h"
-#include "tests/support/WaitFor.h"
+#include "tests/support/SpinUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,8 @@
 #include <unistd.h>
 
 // The program's ring-tone player: each sound plays in a player process, and
-// what the program sees of it is what the player's contract says.
+// what the program sees of it is what the player's contract says. Answers
+// come through the event loop; every wait here is a bound on failure.
 
 namespace {
 
@@ -39,6 +40,17 @@ AnsiString ansiPath(const fs::path& path) {
     return ansi::fromUtf8(path.string());
 }
 
+// Runs the event loop for `ms` milliseconds.
+void spinFor(int ms) {
+    spinUntil([] { return false; }, ms);
+}
+
+// Runs the event loop until `done` holds; false if it did not in a minute.
+template <class Pred> bool eventually(Pred done) {
+    spinUntil(done, 60'000);
+    return done();
+}
+
 class ProcessMediaPlayerTest : public ::testing::Test {
 protected:
     fs::path raw = sounds().dir() / ("capture-" + std::to_string(getpid()) + ".raw");
@@ -48,8 +60,8 @@ protected:
     // Plays a file as fast as it decodes and returns what came out.
     RawSound playWhole(const AnsiString& fileName) {
         ProcessMediaPlayer player(VELMORA_PLAYER, captureSink(raw, false));
-        player.FileName = fileName;
-        player.Open();
+        PlayerAnswers answers(player);
+        EXPECT_EQ(answers.open(fileName), "");
         player.Play();
         EXPECT_TRUE(waitUntilSettled(raw, toneSeconds - 0.15));
         player.Close();
@@ -104,26 +116,30 @@ INSTANTIATE_TEST_SUITE_P(AbsoluteAndRelative, ChineseNameTest, ::testing::Bool()
 // the end it told.
 TEST_F(ProcessMediaPlayerTest, PositionMovesWhilePlayingAndStaysAtTheEnd) {
     ProcessMediaPlayer player(VELMORA_PLAYER, captureSink(raw, true));
-    player.FileName = ansiPath(tone("tone.wav"));
-    player.Open();
+    PlayerAnswers answers(player);
+    ASSERT_EQ(answers.open(ansiPath(tone("tone.wav"))), "");
     EXPECT_EQ(player.Position(), 0);
     EXPECT_EQ(player.duration(), 1000);
+    EXPECT_FALSE(player.over());
     const pid_t child = player.childPid();
     ASSERT_GT(child, 0);
     player.Play();
-    ASSERT_TRUE(waitFor([&] { return player.Position() > 0; }));
+    ASSERT_TRUE(eventually([&] { return player.Position() > 0; }));
     const std::int32_t early = player.Position();
-    std::this_thread::sleep_for(600ms);
-    const std::int32_t later = player.Position();
-    EXPECT_GE(later - early, 300);
+    spinFor(600);
+    // The reading asked for before the pause may come now; the next is new.
+    const std::int32_t stale = player.Position();
+    ASSERT_TRUE(eventually([&] { return player.over() || player.Position() != stale; }));
+    EXPECT_GE(player.Position() - early, 300);
 
-    ASSERT_TRUE(waitFor([&] { return RawSound(raw).seconds() >= toneSeconds - 0.05; }));
-    std::this_thread::sleep_for(500ms);
+    // The child tells the end by itself, and goes.
+    ASSERT_TRUE(eventually([&] { return player.over(); }));
     const std::int32_t end = player.Position();
-    std::this_thread::sleep_for(200ms);
+    spinFor(200);
     EXPECT_EQ(player.Position(), end);
     EXPECT_NEAR(end, toneSeconds * 1000, 100);
     EXPECT_EQ(player.childPid(), -1);
+    ASSERT_TRUE(eventually([&] { return player.allReaped(); }));
     EXPECT_TRUE(reaped(child));
     player.Close();
     EXPECT_EQ(player.Position(), 0);
@@ -131,44 +147,59 @@ TEST_F(ProcessMediaPlayerTest, PositionMovesWhilePlayingAndStaysAtTheEnd) {
 
 TEST_F(ProcessMediaPlayerTest, CloseStopsTheSoundAtOnce) {
     ProcessMediaPlayer player(VELMORA_PLAYER, captureSink(raw, true));
-    player.FileName = ansiPath(tone("long.wav", longToneSeconds));
-    player.Open();
+    PlayerAnswers answers(player);
+    ASSERT_EQ(answers.open(ansiPath(tone("long.wav", longToneSeconds))), "");
     player.Play();
-    ASSERT_TRUE(waitFor([&] { return RawSound(raw).seconds() >= 0.2; }));
+    ASSERT_TRUE(eventually([&] { return RawSound(raw).seconds() >= 0.2; }));
     const pid_t child = player.childPid();
-    const auto start = std::chrono::steady_clock::now();
     player.Close();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
+    EXPECT_TRUE(player.over());
     EXPECT_EQ(player.Position(), 0);
     EXPECT_EQ(player.childPid(), -1);
+    ASSERT_TRUE(eventually([&] { return player.allReaped(); }));
     EXPECT_TRUE(reaped(child));
     const std::uintmax_t atClose = sizeOf(raw);
-    std::this_thread::sleep_for(300ms);
+    spinFor(300);
     EXPECT_EQ(sizeOf(raw), atClose);
     EXPECT_LT(RawSound(raw).seconds(), longToneSeconds - 0.5);
 }
 
 TEST_F(ProcessMediaPlayerTest, OpenStopsTheSoundThatPlays) {
     ProcessMediaPlayer player(VELMORA_PLAYER, captureSink(raw, true));
-    player.FileName = ansiPath(tone("long.wav", longToneSeconds));
-    player.Open();
+    PlayerAnswers answers(player);
+    ASSERT_EQ(answers.open(ansiPath(tone("long.wav", longToneSeconds))), "");
     player.Play();
-    ASSERT_TRUE(waitFor([&] { return RawSound(raw).seconds() >= 0.2; }));
+    ASSERT_TRUE(eventually([&] { return RawSound(raw).seconds() >= 0.2; }));
     const pid_t first = player.childPid();
 
     // The new output starts the capture afresh; the old one must not go on.
-    player.FileName = ansiPath(tone("tone.mp3"));
-    player.Open();
-    EXPECT_TRUE(reaped(first));
+    ASSERT_EQ(answers.open(ansiPath(tone("tone.mp3"))), "");
+    ASSERT_TRUE(eventually([&] { return reaped(first); }));
     EXPECT_NE(player.childPid(), first);
     EXPECT_EQ(player.Position(), 0);
     const std::uintmax_t atOpen = sizeOf(raw);
-    std::this_thread::sleep_for(300ms);
+    spinFor(300);
     EXPECT_EQ(sizeOf(raw), atOpen);
     EXPECT_EQ(player.Position(), 0);
 
     player.Play();
-    EXPECT_TRUE(waitFor([&] { return player.Position() > 0 && sizeOf(raw) > atOpen; }));
+    EXPECT_TRUE(eventually([&] { return player.Position() > 0 && sizeOf(raw) > atOpen; }));
+}
+
+// A new Open while one is under way gives the first up: only the second is
+// answered.
+TEST_F(ProcessMediaPlayerTest, AnOpenUnderWayIsGivenUpForTheNext) {
+    ProcessMediaPlayer player(VELMORA_PLAYER, captureSink(raw, true));
+    PlayerAnswers answers(player);
+    player.FileName = ansiPath(tone("long.wav", longToneSeconds));
+    player.Open();
+    const pid_t first = player.childPid();
+    ASSERT_EQ(answers.open(ansiPath(tone("tone.wav"))), "");
+    EXPECT_EQ(answers.heard().size(), 1u);
+    EXPECT_EQ(player.duration(), 1000);
+    ASSERT_TRUE(eventually([&] { return reaped(first); }));
+    spinFor(300);
+    EXPECT_EQ(answers.heard().size(), 1u);
 }
 
 class OpenFailureTest : public ProcessMediaPlayerTest,
@@ -182,32 +213,28 @@ TEST_P(OpenFailureTest, RaisesItsCauseAndLeavesNoDeviceOpen) {
     c.make(path);
     const fs::path good = tone("tone.wav");
     ProcessMediaPlayer player(VELMORA_PLAYER, captureSink(raw, true));
+    PlayerAnswers answers(player);
     const std::size_t descriptors = openDescriptorCount();
-    player.FileName = ansiPath(good);
-    player.Open();
+    ASSERT_EQ(answers.open(ansiPath(good)), "");
     const pid_t first = player.childPid();
     ASSERT_TRUE(isOpen(good, first));
 
-    player.FileName = ansiPath(path);
     std::optional<FifoReleaser> releaser;
     if (fs::is_fifo(path)) {
         releaser.emplace(path);
     }
-    try {
-        player.Open();
-        ADD_FAILURE() << "Open did not fail";
-    } catch (const EMCIDeviceError& e) {
-        EXPECT_EQ(ansi::toUtf8(e.what()), c.message);
-    }
+    EXPECT_EQ(answers.open(ansiPath(path)), c.message);
     if (releaser) {
         EXPECT_FALSE(releaser->finish()) << "Open waited for a writer on the FIFO";
     }
-    EXPECT_TRUE(reaped(first));
+    EXPECT_TRUE(player.over());
     EXPECT_EQ(player.childPid(), -1);
     EXPECT_EQ(player.Position(), 0);
     player.Play();
     EXPECT_EQ(player.Position(), 0);
     EXPECT_EQ(player.duration(), 0);
+    ASSERT_TRUE(eventually([&] { return player.allReaped(); }));
+    EXPECT_TRUE(reaped(first));
     EXPECT_EQ(openDescriptorCount(), descriptors);
 }
 
@@ -220,6 +247,7 @@ TEST(ProcessMediaPlayerIdleTest, PositionReadsZeroBeforeAnyOpen) {
     ProcessMediaPlayer player(VELMORA_PLAYER);
     EXPECT_EQ(player.Position(), 0);
     EXPECT_EQ(player.childPid(), -1);
+    EXPECT_TRUE(player.over());
 }
 
 TEST(ProcessMediaPlayerIdleTest, CloseAndPlayWithoutADeviceDoNothing) {

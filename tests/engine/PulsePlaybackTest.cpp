@@ -1,5 +1,6 @@
 #include "engine/ProcessMediaPlayer.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PlayerAnswers.h"
 #include "tests/support/RawSound.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/WaitFor.h"
@@ -52,13 +53,15 @@ TEST(PulsePlaybackTest, PlaysThroughTheDefaultSink) {
     ASSERT_EQ(ChildProcess({"pactl", "suspend-sink", "velmora", "0"}).wait(), 0);
 
     ProcessMediaPlayer player(VELMORA_PLAYER);
-    player.FileName = ansi::fromUtf8(tone.string());
-    player.Open();
+    PlayerAnswers answers(player);
+    ASSERT_EQ(answers.open(ansi::fromUtf8(tone.string())), "");
     player.Play();
-    std::this_thread::sleep_for(1500ms);
-    // The one-second tone has ended: the position stays at its end.
+    // The one-second tone ends: its player tells the end, and the position
+    // stays there.
+    spinUntil([&] { return player.over(); }, 60'000);
+    ASSERT_TRUE(player.over());
     const std::int32_t end = player.Position();
-    std::this_thread::sleep_for(200ms);
+    spinUntil([] { return false; }, 200);
     EXPECT_EQ(player.Position(), end);
     EXPECT_NEAR(end, 1000, 100);
     player.Close();

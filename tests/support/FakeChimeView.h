@@ -1,17 +1,17 @@
 #pragma once
 
+#include "engine/ChimeHost.h"
 #include "engine/ChimeView.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
-// The window as the tick sees it, as plain fields, with the steps of the
-// tick in the order they came.
-class FakeChimeView final : public ChimeView {
+// The window and the host as the tick sees them, as plain fields, with the
+// steps of the tick in the order they came.
+class FakeChimeView final : public ChimeView, public ChimeHost {
 public:
-    void setClockText(const std::string& text) override {
-        clock = text;
+    void showTime(TDateTime now) override {
+        clock = formatTime(now);
         steps.push_back("clock");
     }
     AnsiString statusText() const override { return status; }
@@ -21,17 +21,25 @@ public:
         stopEnabled = enabled;
         steps.push_back("watch");
     }
-    void setRowImage(std::size_t row, RowImage image) override { images[row] = image; }
-    void tableRedated(TDateTime now) override {
-        redatedAt.push_back(now);
+    void showWindow() override {
+        ++shown;
+        visible = true;
+    }
+    bool windowShown() const override { return visible; }
+    void dayChanged(TDateTime day) override {
+        days.push_back(day);
         steps.push_back("redate");
     }
-    void showWindow() override { ++shown; }
+    void chimeStarted(const AnsiString& title) override { started.push_back(title); }
+    void chimeEnded() override { ++ended; }
+    void chimesMissed(const std::vector<MissedChime>& list) override { missed.push_back(list); }
+    void firingFailed(const AnsiString& message) override { failures.push_back(message); }
+
     void releaseMemory() override {
         ++memoryReleases;
         steps.push_back("release");
     }
-    void processPendingEvents() override {
+    void runPendingEvents() override {
         ++eventPasses;
         steps.push_back("events");
     }
@@ -40,8 +48,12 @@ public:
     AnsiString status;
     AnsiString caption = "initial";
     bool stopEnabled = false;
-    std::map<std::size_t, RowImage> images;
-    std::vector<TDateTime> redatedAt;
+    bool visible = false;
+    std::vector<TDateTime> days;
+    std::vector<AnsiString> started;
+    int ended = 0;
+    std::vector<std::vector<MissedChime>> missed;
+    std::vector<AnsiString> failures;
     int shown = 0;
     int memoryReleases = 0;
     int eventPasses = 0;

@@ -1,28 +1,65 @@
 #pragma once
 
-#include "engine/EMCIDeviceError.h"
 #include "engine/MediaPlayer.h"
 
+#include <algorithm>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 // A player that records what it is asked to do. Its position is set by the
-// test; an Open of a name in `missing` fails as a real one would.
+// test. An Open is answered at once, from inside the call, unless the test
+// holds the answers back and gives them itself with answer(); an Open of a
+// name in `missing` fails as a real one would.
 class FakeMediaPlayer final : public MediaPlayer {
 public:
     void Open() override {
         calls.push_back("Open " + FileName);
-        for (const auto& m : missing) {
-            if (m == FileName) {
-                throw EMCIDeviceError(ansi::fromUtf8("找不到指定的文件"));
-            }
+        overFlag = false;
+        waiting = true;
+        if (!holdAnswers) {
+            answer();
         }
     }
     void Play() override { calls.push_back("Play"); }
-    void Close() noexcept override { calls.push_back("Close"); }
+    void Close() noexcept override {
+        calls.push_back("Close");
+        overFlag = true;
+        waiting = false;
+    }
     std::int32_t Position() override { return position; }
+    bool over() const override { return overFlag; }
+
+    // Answers the Open that waits: ready, or failed for a missing name.
+    void answer() {
+        if (!waiting) {
+            return;
+        }
+        waiting = false;
+        std::optional<std::string> why;
+        if (std::find(missing.begin(), missing.end(), FileName) != missing.end()) {
+            why = "找不到指定的文件";
+        } else if (const auto r = refused.find(FileName); r != refused.end()) {
+            why = r->second;
+        }
+        if (why) {
+            overFlag = true;
+            if (listener()) {
+                listener()->openFailed(EMCIDeviceError::fromUtf8(*why));
+            }
+            return;
+        }
+        if (listener()) {
+            listener()->opened();
+        }
+    }
 
     std::int32_t position = 0;
+    bool overFlag = false;
+    bool holdAnswers = false;
+    bool waiting = false;
     std::vector<std::string> missing;
+    std::map<std::string, std::string> refused;
     std::vector<std::string> calls;
 };

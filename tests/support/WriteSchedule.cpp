@@ -8,7 +8,7 @@ void writeSchedule(const std::string& path, const std::vector<ScheduleEntry>& en
                    TDateTime day) {
     ItemTable table;
     for (const ScheduleEntry& e : entries) {
-        table.replace(table.append(), ansi::fromUtf8(e.title), e.time, ansi::fromUtf8(e.ring));
+        table.append(ansi::fromUtf8(e.title), e.time, ansi::fromUtf8(e.ring));
     }
     ScheduleFile(path).save(table.entries(), day);
 }

@@ -227,6 +227,8 @@ TEST_F(AccessibilityTest, StatusPanelsAreNamedAndDescribedByTheirTexts) {
     EXPECT_TRUE(descriptionOf(clockPanel).isEmpty());
     EXPECT_TRUE(descriptionOf(statusPanel).isEmpty());
 
+    // The clock shows while the window does.
+    showForm();
     form->Timer1Timer();
     EXPECT_EQ(panel(0), "12:00:00");
     EXPECT_EQ(descriptionOf(clockPanel), "12:00:00");
@@ -242,6 +244,7 @@ TEST_F(AccessibilityTest, AStatusPanelAnnouncesEachNewTextOnce) {
     QAccessibleInterface* clockPanel = panelNamed("时间");
     QAccessibleInterface* statusPanel = panelNamed("状态");
 
+    showForm();
     form->Timer1Timer();
     form->Timer1Timer();
     clock.advanceSeconds(1);

@@ -316,6 +316,8 @@ TEST_F(FormTest, ADueEntryFiresThroughTheWindow) {
     EXPECT_TRUE(f.N4->isEnabled());
     EXPECT_EQ(f.windowTitle(), "开会");
 
+    // The second sound ends where it began.
+    player->overFlag = true;
     f.Timer1Timer();
     EXPECT_FALSE(f.N4->isEnabled());
     EXPECT_EQ(f.windowTitle(), "Velmora");
@@ -333,7 +335,9 @@ TEST_F(FormTest, AFailingFiringShowsTheErrorAndTheProgramGoesOn) {
     EXPECT_EQ(boxes.seen()[0].text, "找不到指定的文件.");
     EXPECT_EQ(boxes.seen()[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(f.itms[0].done);
-    EXPECT_EQ(image(0), ImagePending);
+    // The silent chime is still seen: announced, its title in the status.
+    EXPECT_EQ(image(0), ImagePast);
+    EXPECT_EQ(panel(1), "坏铃  状态:铃声无法播放");
 
     spinUntil([&] { return f.itms[1].done; });
     EXPECT_TRUE(f.itms[1].done);
@@ -348,6 +352,8 @@ TEST_F(FormTest, TheTableMovesToTheNewDayAtMidnight) {
     writeSchedule({{"早", at(8, 0)}, {"晚", at(23, 59, 58)}, {"后天", at(9, 0) + 2}});
     const std::string stored = readBytes(bsdat());
     TForm1& f = start();
+    // The clock shows while the window does.
+    showForm();
     f.DateTimePicker1->setTime(QTime(14, 30, 5));
     f.ListView1->setItemIndex(1);
     f.N3->trigger();
@@ -493,5 +499,37 @@ INSTANTIATE_TEST_SUITE_P(Messages, BoxTextTest,
                                            FullStopCase{"done.", "done."},
                                            FullStopCase{"stop!", "stop!"}, FullStopCase{"a-", "a-"},
                                            FullStopCase{"a/", "a/."}, FullStopCase{"", ""}));
+
+} // namespace
+
+namespace {
+
+// Hidden, with nothing near, the window's timer sleeps as the tick plans,
+// to the second; shown, it ticks each second and shows the time at once. A
+// change of the wall clock wakes it at once.
+TEST_F(FormTest, TheTimerSleepsWhileHiddenAndIdleAndWakesOnAClockChange) {
+    writeSchedule({{"一点", at(13, 0)}, {"半", at(12, 0, 50)}});
+    TForm1& f = start();
+    f.Timer1Timer();
+    EXPECT_EQ(f.Timer1->interval(), 43'000);
+    EXPECT_EQ(f.Timer1->timerType(), Qt::PreciseTimer);
+    EXPECT_TRUE(f.Timer1->isActive());
+
+    showForm();
+    EXPECT_EQ(f.Timer1->interval(), 1000);
+    EXPECT_EQ(panel(0), "12:00:00");
+    f.Timer1Timer();
+    EXPECT_EQ(f.Timer1->interval(), 1000);
+    f.hide();
+    f.Timer1Timer();
+    EXPECT_EQ(f.Timer1->interval(), 43'000);
+
+    // Set forward to the entry's time while the timer sleeps.
+    clock.set(at(12, 0, 48));
+    f.clockChanged();
+    EXPECT_EQ(player->calls, (std::vector<std::string>{"Open /tones/bell.wav", "Play"}));
+    EXPECT_EQ(f.windowTitle(), "半");
+    EXPECT_EQ(f.Timer1->interval(), 1000);
+}
 
 } // namespace

@@ -10,9 +10,11 @@
 #include "tests/ui/FormFixture.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <sys/stat.h>
 
 namespace {
@@ -164,17 +166,95 @@ TEST_F(OpenBoxTest, TheStartUpErrorBoxKeepsTheTickAndTheTrayRunning) {
                             EXPECT_EQ(qobject_cast<QMessageBox*>(box)->text(), "文件存取错误.");
                             TForm1* f = theForm();
                             ASSERT_NE(f, nullptr);
+                            f->N5->trigger();
+                            EXPECT_TRUE(f->isVisible());
+                            // The clock runs in the window shown.
                             clock.set(at(12, 0, 30));
                             spinUntil([&] { return f->StatusBar1->panelText(0) == "12:00:30"; });
                             EXPECT_EQ(f->StatusBar1->panelText(0), "12:00:30");
-                            f->N5->trigger();
-                            EXPECT_TRUE(f->isVisible());
                             f->N6->trigger();
                             EXPECT_TRUE(f->wasClosed());
                         });
     EXPECT_TRUE(opened);
     EXPECT_TRUE(form->wasClosed());
     EXPECT_EQ(readBytes(bsdat()), stored);
+}
+
+// "关闭" chosen under the start-up error box ends the program at once: the
+// box goes with it, and nothing is written.
+TEST_F(OpenBoxTest, CloseUnderTheStartUpBoxEndsTheProgramAndTheBox) {
+    writeSchedule({{"早", at(8, 0)}});
+    const std::string stored = readBytes(bsdat());
+    chmod(bsdat().c_str(), 0);
+    bool chosen = false;
+    {
+        Unprivileged asNobody(tmp.path().string());
+        QElapsedTimer since;
+        ModalPoller poller([&](QWidget* box) {
+            if (TForm1* f = theForm(); f && !chosen) {
+                chosen = true;
+                since.start();
+                f->N6->trigger();
+            } else if (chosen && since.elapsed() > 30'000) {
+                ADD_FAILURE() << "the box stayed open after \"关闭\"";
+                box->close();
+            }
+        });
+        start();
+    }
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(form->wasClosed());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    chmod(bsdat().c_str(), 0600);
+    EXPECT_EQ(readBytes(bsdat()), stored);
+}
+
+// A box opened while no window of the program is active belongs to the
+// program's window, so that the window, shown later and always on top,
+// stays below it.
+TEST_F(OpenBoxTest, ABoxOfAHiddenProgramBelongsToItsWindow) {
+    writeSchedule({{"坏", at(12, 0, 1), "/gone.wav"}});
+    TForm1& f = start();
+    player->missing = {"/gone.wav"};
+    QApplication::setActiveWindow(nullptr);
+    QWidget* seen = nullptr;
+    QWidget* owner = nullptr;
+    whileABoxIsOpen([&] { f.Timer1Timer(); },
+                    [&](QWidget* box) {
+                        seen = box;
+                        owner = box->parentWidget();
+                    });
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(owner, &f);
+}
+
+// At most one box of failed firings is open: a later failure's message
+// goes into it.
+TEST_F(OpenBoxTest, FailedFiringsShareOneBox) {
+    writeSchedule({{"坏", at(12, 0, 1), "/gone.wav"}, {"哑", at(12, 0, 20), "/mute.wav"}});
+    TForm1& f = start();
+    player->missing = {"/gone.wav"};
+    player->refused = {{"/mute.wav", "无法打开声音输出设备：没有声卡"}};
+    QMessageBox* first = nullptr;
+    std::size_t boxes = 0;
+    whileABoxIsOpen([&] { f.Timer1Timer(); },
+                    [&](QWidget* box) {
+                        first = qobject_cast<QMessageBox*>(box);
+                        ASSERT_NE(first, nullptr);
+                        EXPECT_EQ(first->text(), "找不到指定的文件.");
+                        clock.set(at(12, 0, 20));
+                        f.Timer1Timer();
+                        EXPECT_TRUE(f.itms[1].done);
+                        for (QWidget* w : QApplication::topLevelWidgets()) {
+                            if (qobject_cast<QMessageBox*>(w) && w->isVisible()) {
+                                ++boxes;
+                            }
+                        }
+                        EXPECT_EQ(first->text(), "无法打开声音输出设备：没有声卡.");
+                        EXPECT_EQ(first->icon(), QMessageBox::Critical);
+                    });
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_EQ(panel(1), "哑  状态:铃声无法播放");
 }
 
 TEST_F(OpenBoxTest, TheTrayMenuBelongsToNoWindow) {

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/Clock.h"
+
+#include <ctime>
+
+// The local clock of the process's time zone, read at an instant of the
+// system clock that the test sets.
+class ZoneClock final : public Clock {
+public:
+    TDateTime now() const override { return localDateTime(at); }
+    timespec at{};
+};
