@@ -1,8 +1,8 @@
+#include "bench/RunBenchmarks.h"
 #include "ui/ToolkitSetup.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -26,11 +26,5 @@ int main(int argc, char** argv) {
     // would come once per window.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.core.qobject.connect=false"));
     previousHandler = qInstallMessageHandler(dropPlatformNotices);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
