@@ -190,7 +190,7 @@ void ScheduleFile::loadRecords(TItmArray& items, TDateTime day) {
     }
     // Whatever stops the load before the end of the file, the next save keeps it.
     keepBackup_ = true;
-    FileDescriptor fd(open(path_.c_str(), O_RDWR | O_CLOEXEC));
+    FileDescriptor fd(open(path_.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd || fstat(fd.get(), &st) != 0) {
         throwSystemError(errno, "open");
     }

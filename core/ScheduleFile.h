@@ -14,7 +14,8 @@ public:
     explicit ScheduleFile(std::string path) : path_(std::move(path)) {}
 
     // Fills the empty `items` from the file, adding `day` to every stored
-    // time. A missing file, or anything but a regular file of that name (a
+    // time. The file is only read, so one that may not be written loads as
+    // any other. A missing file, or anything but a regular file of that name (a
     // directory, a device, a FIFO), leaves it empty. On a failure the records
     // read before it stay in `items` and the failure is raised: an
     // EInOutError, or whatever else stopped the load, such as std::bad_alloc

@@ -271,7 +271,7 @@ TEST_F(FormTest, ReadingTheRowsAndSavingLeaveTheTableUnchanged) {
 
 TEST_F(FormTest, AnUnreadableScheduleShowsOneErrorBoxThenRunsHiddenAndEmpty) {
     writeSchedule({{"早", at(8, 0)}});
-    chmod(bsdat().c_str(), 0444);
+    chmod(bsdat().c_str(), 0000);
     const std::string before = readBytes(bsdat());
     ModalAnswerer boxes({QMessageBox::Ok});
     {
