@@ -1,12 +1,14 @@
 #include "ui/Unit1.h"
 
 #include "core/HeapTrim.h"
+#include "core/UserFolders.h"
 #include "ui/AnsiQt.h"
 #include "ui/ExceptionDisplay.h"
 #include "ui/SongFont.h"
 
 #include <QApplication>
 #include <QScrollArea>
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -43,7 +45,8 @@ auto guardedSlot(TForm1* form, void (TForm1::*handler)()) {
 } // namespace
 
 TForm1::TForm1(std::string dataDir, std::unique_ptr<MediaPlayer> player, const Clock& clock)
-    : MediaPlayer1(std::move(player)), clock_(clock), file_(dataDir + "bs.dat"),
+    : MediaPlayer1(std::move(player)), clock_(clock),
+      file_(dataDir + "bs.dat", stateLocation([](const char* name) { return std::getenv(name); })),
       model_(itms, ImageList1, clock_), tick_(itms, lastpos, *MediaPlayer1, clock_, *this) {
     buildShell();
     bindEvents();

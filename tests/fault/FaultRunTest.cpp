@@ -213,18 +213,20 @@ std::string contentOf(const std::string& path) {
 }
 
 // Writes generation 1 to bs.dat in `folder` and loads it; `save` then saves
-// generation 2 over it and gives the result.
-Outcome saveOver(const fs::path& folder, const std::function<std::string(ScheduleFile&)>& save) {
+// generation 2 over it and gives the result. A `state` folder, where given,
+// is the user's state folder, where the save may leave nothing either.
+Outcome saveOver(const fs::path& folder, const std::function<std::string(ScheduleFile&)>& save,
+                 const fs::path& state = {}) {
     const std::string path = (folder / "bs.dat").string();
     ScheduleFile(path).save(faultSchedule::table(1), Day);
     const std::set<std::string> before = namesIn(folder);
-    ScheduleFile file(path);
+    ScheduleFile file(path, state.empty() ? std::string() : state.string() + "/");
     TItmArray loaded;
     file.load(loaded, Day);
     Outcome o;
     o.result = save(file);
     o.after = contentOf(path);
-    o.strays = strayNames(folder, before);
+    o.strays = strayNames(folder, before) + (fs::exists(state) ? namesIn(state).size() : 0);
     return o;
 }
 
@@ -273,11 +275,14 @@ Outcome readOnlyFile(const TempDir& dir) {
 Outcome readOnlyFolder(const TempDir& dir, mode_t fileMode) {
     const fs::path folder = dir.path() / "ro";
     fs::create_directory(folder);
-    Outcome o = saveOver(folder, [&](ScheduleFile& f) {
-        chmod((folder / "bs.dat").c_str(), fileMode);
-        chmod(folder.c_str(), 0555);
-        return saveAsNobody(dir, f);
-    });
+    Outcome o = saveOver(
+        folder,
+        [&](ScheduleFile& f) {
+            chmod((folder / "bs.dat").c_str(), fileMode);
+            chmod(folder.c_str(), 0555);
+            return saveAsNobody(dir, f);
+        },
+        dir.path() / "state");
     chmod(folder.c_str(), 0755);
     return o;
 }
