@@ -3,6 +3,8 @@
 #include "core/SystemError.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +33,15 @@ std::string followLinks(std::string path) {
         path = target.starts_with('/') ? target : folderOf(path) + target;
     }
     throwSystemError(ELOOP, "readlink");
+}
+
+std::string resolvedPath(const std::string& path) {
+    const std::unique_ptr<char, void (*)(void*)> resolved(realpath(path.c_str(), nullptr),
+                                                          std::free);
+    if (!resolved) {
+        throwSystemError(errno, "realpath");
+    }
+    return resolved.get();
 }
 
 void makeFolders(std::string dir, mode_t mode) {

@@ -17,6 +17,10 @@ std::string nameOf(const std::string& path);
 // taken from the folder it lies in.
 std::string followLinks(std::string path);
 
+// The absolute path of the existing file `path` names, with every link,
+// "." and ".." on the way resolved.
+std::string resolvedPath(const std::string& path);
+
 // Makes `dir` and every missing folder above it, each with `mode`. A folder
 // that exists is left as it is.
 void makeFolders(std::string dir, mode_t mode);

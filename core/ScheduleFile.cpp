@@ -5,17 +5,22 @@
 #include "core/EInOutError.h"
 #include "core/FileDescriptor.h"
 #include "core/FilePaths.h"
+#include "core/FileRead.h"
 #include "core/ScheduleCodec.h"
+#include "core/ScheduleJournal.h"
 #include "core/SystemError.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -46,11 +51,54 @@ void readAll(int fd, char* data, std::size_t size, std::size_t& got) {
     }
 }
 
+// Reads exactly `size` bytes of `fd` at `pos`, or fails as reading beyond
+// the end.
+void readWholeAt(int fd, char* data, std::size_t size, off_t pos) {
+    if (!readAt(fd, data, size, pos)) {
+        throw EInOutError(EInOutError::ReadBeyondEnd);
+    }
+}
+
+constexpr std::size_t copyChunk = 1 << 16;
+
+// Writes the `size` bytes of `from` at `pos` to `out`.
+void copyBytes(int from, off_t pos, off_t size, ByteSink& out) {
+    std::vector<char> buf(copyChunk);
+    for (const off_t end = pos + size; pos < end;) {
+        const auto n = static_cast<std::size_t>(std::min<off_t>(copyChunk, end - pos));
+        readWholeAt(from, buf.data(), n, pos);
+        out.write(buf.data(), n);
+        pos += static_cast<off_t>(n);
+    }
+}
+
+// Whether the file `file` holds just the `size` bytes of `other` at `pos`.
+bool holdsBytes(int file, int other, off_t pos, off_t size) {
+    struct stat st {};
+    if (fstat(file, &st) != 0) {
+        throwSystemError(errno, "fstat");
+    }
+    if (st.st_size != size) {
+        return false;
+    }
+    std::vector<char> mine(copyChunk);
+    std::vector<char> theirs(copyChunk);
+    for (off_t done = 0; done < size;) {
+        const auto n = static_cast<std::size_t>(std::min<off_t>(copyChunk, size - done));
+        readWholeAt(file, mine.data(), n, done);
+        readWholeAt(other, theirs.data(), n, pos + done);
+        if (std::memcmp(mine.data(), theirs.data(), n) != 0) {
+            return false;
+        }
+        done += static_cast<off_t>(n);
+    }
+    return true;
+}
+
 // Copies the `size` bytes of `from` into the empty `to`, leaving its holes
 // as holes, so that a sparse file costs no more disk than it has data.
 void copySparse(int from, int to, off_t size) {
     DescriptorSink out(to);
-    char buf[1 << 16];
     for (off_t pos = 0; pos < size;) {
         const off_t data = lseek(from, pos, SEEK_DATA);
         if (data < 0 && errno == ENXIO) {
@@ -60,25 +108,22 @@ void copySparse(int from, int to, off_t size) {
         if (hole < 0 || lseek(to, data, SEEK_SET) < 0) {
             throwSystemError(errno, "lseek");
         }
-        for (pos = data; pos < std::min(hole, size);) {
-            const auto want = static_cast<std::size_t>(
-                std::min<off_t>(static_cast<off_t>(sizeof buf), std::min(hole, size) - pos));
-            const ssize_t n = pread(from, buf, want, pos);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                throwSystemError(errno, "pread");
-            }
-            if (n == 0) {
-                throw EInOutError(EInOutError::ReadBeyondEnd);
-            }
-            out.write(buf, static_cast<std::size_t>(n));
-            pos += n;
-        }
+        const off_t end = std::min(hole, size);
+        copyBytes(from, data, end - data, out);
+        pos = std::max(end, data);
     }
     if (ftruncate(to, size) != 0) {
         throwSystemError(errno, "ftruncate");
+    }
+}
+
+// Makes the open file `fd` durable and closes it.
+void syncAndClose(FileDescriptor& fd) {
+    if (fsync(fd.get()) != 0) {
+        throwSystemError(errno, "fsync");
+    }
+    if (fd.close() != 0) {
+        throwSystemError(errno, "close");
     }
 }
 
@@ -139,8 +184,12 @@ void keepOldFile(const std::string& target, const struct stat& old) {
 // Rewrites the regular file `target` in place with the records of `items`,
 // for a folder that takes no new file. Disk space and the file size limit
 // are checked first, so that a full disk or the limit stops the rewrite
-// before a byte of the file changes.
-void rewriteInPlace(const std::string& target, const TItmArray& items, const ScheduleCodec& codec) {
+// before a byte of the file changes. The whole new content goes to the
+// journal in `stateDir` before the file is touched, and the journal goes
+// once the file is durable: a start after a kill in between finishes the
+// rewrite from it.
+void rewriteInPlace(const std::string& target, const TItmArray& items, const ScheduleCodec& codec,
+                    const std::string& stateDir) {
     const auto size = static_cast<off_t>(items.size() * TItmSize);
     FileDescriptor fd(open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
@@ -158,13 +207,69 @@ void rewriteInPlace(const std::string& target, const TItmArray& items, const Sch
     if (size > 0 && fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP) {
         throwSystemError(errno, "fallocate");
     }
+    const ScheduleJournal journal(stateDir, resolvedPath(target));
+    const auto encode = [&](ByteSink& out) { codec.encode(items, out); };
+    journal.write(st, static_cast<std::uint64_t>(size), encode);
     DescriptorSink out(fd.get());
-    codec.encode(items, out);
-    if (ftruncate(fd.get(), size) != 0 || fsync(fd.get()) != 0) {
-        throwSystemError(errno, "fsync");
+    encode(out);
+    if (ftruncate(fd.get(), size) != 0) {
+        throwSystemError(errno, "ftruncate");
     }
-    if (fd.close() != 0) {
-        throwSystemError(errno, "close");
+    syncAndClose(fd);
+    journal.remove();
+}
+
+// Gives the regular file `target` (status `st`, open for reading at `file`)
+// the content of the journal open at `left`, read as `r`, keeping the file
+// as it stands first: as target.bak where its folder takes a new file, and
+// in the state folder where it does not.
+void finishFromJournal(const std::string& target, const struct stat& st, int file,
+                       const ScheduleJournal& journal, int left,
+                       const ScheduleJournal::Reading& r) {
+    AtomicFile replacement(target);
+    if (replacement.error() == 0) {
+        keepOldFile(target, st);
+        DescriptorSink out(replacement.fd());
+        copyBytes(left, r.offset, r.size, out);
+        replacement.commit(st.st_mode & 07777, &st);
+        return;
+    }
+    if (replacement.error() != EACCES && replacement.error() != EROFS) {
+        throwSystemError(replacement.error(), "mkostemp");
+    }
+    FileDescriptor fd(open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
+        throwSystemError(errno, "open");
+    }
+    {
+        AtomicFile kept(journal.keptCopyPath());
+        if (kept.error() != 0) {
+            throwSystemError(kept.error(), "mkostemp");
+        }
+        copySparse(file, kept.fd(), st.st_size);
+        kept.commit(0600, nullptr);
+    }
+    DescriptorSink out(fd.get());
+    copyBytes(left, r.offset, r.size, out);
+    if (ftruncate(fd.get(), r.size) != 0) {
+        throwSystemError(errno, "ftruncate");
+    }
+    syncAndClose(fd);
+}
+
+// Removes the regular files in `dir` whose names `leftover` picks.
+void removeFilesIn(const std::string& dir, const std::function<bool(std::string_view)>& leftover) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(dir.c_str()), closedir);
+    if (!folder) {
+        return;
+    }
+    while (const dirent* entry = readdir(folder.get())) {
+        struct stat st {};
+        if (leftover(entry->d_name) &&
+            fstatat(dirfd(folder.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode)) {
+            unlinkat(dirfd(folder.get()), entry->d_name, 0);
+        }
     }
 }
 
@@ -175,6 +280,11 @@ void ScheduleFile::load(TItmArray& items, TDateTime day) {
 }
 
 void ScheduleFile::loadRecords(TItmArray& items, TDateTime day) {
+    // Should the journal fail to apply, the file as it stands is kept.
+    keepBackup_ = true;
+    if (!stateDir_.empty()) {
+        applyJournal();
+    }
     struct stat st {};
     if (stat(path_.c_str(), &st) != 0) {
         // Only a file that is surely missing leaves nothing to keep.
@@ -190,7 +300,7 @@ void ScheduleFile::loadRecords(TItmArray& items, TDateTime day) {
     }
     // Whatever stops the load before the end of the file, the next save keeps it.
     keepBackup_ = true;
-    FileDescriptor fd(open(path_.c_str(), O_RDWR | O_CLOEXEC));
+    FileDescriptor fd(open(path_.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd || fstat(fd.get(), &st) != 0) {
         throwSystemError(errno, "open");
     }
@@ -242,8 +352,8 @@ void ScheduleFile::saveRecords(const TItmArray& items, TDateTime day) {
     if (const int err = replacement.error(); err != 0) {
         // A backup kept by a link shares the file's content, so only a save
         // that keeps none may rewrite the file itself.
-        if ((err == EACCES || err == EROFS) && exists && !keepBackup_) {
-            rewriteInPlace(target, items, codec);
+        if ((err == EACCES || err == EROFS) && exists && !keepBackup_ && !stateDir_.empty()) {
+            rewriteInPlace(target, items, codec, stateDir_);
             return;
         }
         throwSystemError(err, "mkostemp");
@@ -254,6 +364,35 @@ void ScheduleFile::saveRecords(const TItmArray& items, TDateTime day) {
     keepBackup_ = false;
 }
 
+void ScheduleFile::applyJournal() {
+    struct stat st {};
+    if (stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return;
+    }
+    const std::string target = resolvedPath(path_);
+    const ScheduleJournal journal(stateDir_, target);
+    // A journal that cannot be opened cannot be applied either.
+    const FileDescriptor left(
+        open(journal.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!left) {
+        return;
+    }
+    const ScheduleJournal::Reading r = journal.read(left.get(), st);
+    if (r.match == ScheduleJournal::Match::Foreign) {
+        return;
+    }
+    if (r.match == ScheduleJournal::Match::Applies) {
+        const FileDescriptor file(open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        if (!file) {
+            throwSystemError(errno, "open");
+        }
+        if (!holdsBytes(file.get(), left.get(), r.offset, r.size)) {
+            finishFromJournal(target, st, file.get(), journal, left.get(), r);
+        }
+    }
+    journal.remove();
+}
+
 void ScheduleFile::removeLeftovers() const {
     std::string target;
     try {
@@ -261,19 +400,20 @@ void ScheduleFile::removeLeftovers() const {
     } catch (const std::system_error&) {
         return;
     }
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folderOf(target).c_str()), closedir);
-    if (!dir) {
-        return;
-    }
     const std::string file = nameOf(target);
     const std::string backup = file + ".bak";
-    while (const dirent* entry = readdir(dir.get())) {
-        struct stat st {};
-        if ((AtomicFile::isTemporaryName(entry->d_name, file) ||
-             AtomicFile::isTemporaryName(entry->d_name, backup)) &&
-            fstatat(dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode)) {
-            unlinkat(dirfd(dir.get()), entry->d_name, 0);
-        }
+    removeFilesIn(folderOf(target), [&](std::string_view name) {
+        return AtomicFile::isTemporaryName(name, file) || AtomicFile::isTemporaryName(name, backup);
+    });
+    if (stateDir_.empty()) {
+        return;
     }
+    std::string resolved;
+    try {
+        resolved = resolvedPath(target);
+    } catch (const std::system_error&) {
+        return;
+    }
+    const ScheduleJournal journal(stateDir_, resolved);
+    removeFilesIn(stateDir_, [&](std::string_view name) { return journal.isLeftover(name); });
 }

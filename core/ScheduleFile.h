@@ -11,14 +11,20 @@
 // to, which the caller gives to each load and save, and `done` is never kept.
 class ScheduleFile {
 public:
-    explicit ScheduleFile(std::string path) : path_(std::move(path)) {}
+    // The schedule at `path`. `stateDir`, the user's own state folder (with
+    // its trailing "/"), keeps the journal of a rewrite in place; without
+    // one, a save that would have to rewrite the file in place fails.
+    explicit ScheduleFile(std::string path, std::string stateDir = {})
+        : path_(std::move(path)), stateDir_(std::move(stateDir)) {}
 
     // Fills the empty `items` from the file, adding `day` to every stored
-    // time. A missing file, or anything but a regular file of that name (a
-    // directory, a device, a FIFO), leaves it empty. On a failure the records
-    // read before it stay in `items` and the failure is raised: an
-    // EInOutError, or whatever else stopped the load, such as std::bad_alloc
-    // for a file too large for memory.
+    // time. The file is only read, so one that may not be written loads as
+    // any other. First, a journal that a rewrite in place left for this very
+    // file finishes that rewrite (see save). A missing file, or anything but
+    // a regular file of that name (a directory, a device, a FIFO), leaves it
+    // empty. On a failure the records read before it stay in `items` and the
+    // failure is raised: an EInOutError, or whatever else stopped the load,
+    // such as std::bad_alloc for a file too large for memory.
     void load(TItmArray& items, TDateTime day);
 
     // Replaces the file with the records of `items`, each time stored less
@@ -28,7 +34,13 @@ public:
     // (mode 0700). The new records go to a temporary file beside the old one,
     // which is renamed over it once complete on disk; on a failure the old
     // file is as it was. Where the folder takes no new file but the file itself
-    // may be written, it is rewritten in place instead.
+    // may be written, it is rewritten in place instead: the whole new content
+    // first goes to a journal in the state folder, made durable, and the
+    // journal is removed once the file is. A kill in between leaves the
+    // journal, and the next load finishes the rewrite with it, keeping the
+    // torn file as bs.dat.bak, or, where its folder takes no new file, in
+    // the state folder beside the journal. A rewrite that fails once its
+    // journal is complete is finished the same way.
     //
     // After a load that did not read the whole file, the save first keeps the
     // old file as bs.dat.bak: a hard link where the file system allows one,
@@ -38,16 +50,20 @@ public:
     // Removes the temporary files that saves which never finished (a killed
     // program, a power cut) left beside the file: regular files named like
     // the save's own temporary files, and nothing else. Only safe while no
-    // other program saves this file. What it cannot read or remove it leaves,
-    // and it reports nothing.
+    // other program saves this file. In the state folder, it removes what
+    // a journal of this file left unfinished. What it cannot read or remove
+    // it leaves, and it reports nothing.
     void removeLeftovers() const;
 
 private:
+    // Finishes a rewrite in place from the journal it left, if any applies.
+    void applyJournal();
     // load and save, with a failed system call raised as its std::system_error.
     void loadRecords(TItmArray& items, TDateTime day);
     void saveRecords(const TItmArray& items, TDateTime day);
 
     std::string path_;
+    std::string stateDir_;
     // Set while the table lacks records of the file as it stands: the next
     // save keeps the old file as bs.dat.bak first.
     bool keepBackup_ = false;

@@ -1,6 +1,7 @@
 #include "ui/Unit1.h"
 
 #include "core/HeapTrim.h"
+#include "core/UserFolders.h"
 #include "engine/MissedChime.h"
 #include "ui/AnsiQt.h"
 #include "ui/BoxOwner.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QScrollArea>
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -45,8 +47,10 @@ auto guardedSlot(TForm1* form, void (TForm1::*handler)()) {
 } // namespace
 
 TForm1::TForm1(std::string dataDir, std::unique_ptr<MediaPlayer> player, const Clock& clock)
-    : MediaPlayer1(std::move(player)), clock_(clock), file_(dataDir + "bs.dat"),
-      model_(itms, ImageList1, clock_), tick_(itms, lastpos, *MediaPlayer1, clock_, *this, host_) {
+    : MediaPlayer1(std::move(player)), clock_(clock),
+      file_(dataDir + "bs.dat", stateLocation([](const char* name) { return std::getenv(name); })),
+      model_(itms, ImageList1, clock_),
+      tick_(itms, lastpos, *MediaPlayer1, clock_, *this, host_) {
     buildShell();
     bindEvents();
     setBoxFallbackOwner(this);

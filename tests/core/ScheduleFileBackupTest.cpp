@@ -71,7 +71,7 @@ std::string partialRecord(const fs::path& data, ScheduleFile& file) {
 std::string unreadableFile(const fs::path& data, ScheduleFile& file) {
     const std::string name = (data / "bs.dat").string();
     writeBytes(name, ScheduleFileFixture::twoRecords);
-    EXPECT_EQ(chmod(name.c_str(), 0444), 0);
+    EXPECT_EQ(chmod(name.c_str(), 0000), 0);
     TItmArray items;
     {
         Unprivileged nobody(data.parent_path().string());

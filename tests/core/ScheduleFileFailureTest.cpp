@@ -20,24 +20,9 @@ namespace fs = std::filesystem;
 
 using ScheduleFileFailure = ScheduleFileFixture;
 
-TEST_F(ScheduleFileFailure, AReadOnlyFileCanNeitherBeLoadedNorSaved) {
-    writeBytes(path, twoRecords);
-    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    TItmArray items;
-    {
-        Unprivileged nobody(dir.path().string());
-        EXPECT_EQ(ioErrorOf([&] { file.load(items, Today); }), EInOutError::AccessDenied);
-        EXPECT_EQ(ioErrorOf([&] { file.save(tenEntries(), Today); }), EInOutError::AccessDenied);
-    }
-    EXPECT_TRUE(items.empty());
-    EXPECT_EQ(readBytes(path), twoRecords);
-    EXPECT_EQ(fs::status(path).permissions(), fs::perms(0444));
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"bs.dat"});
-}
-
 TEST_F(ScheduleFileFailure, AfterAFailedLoadTheNextSaveKeepsTheOldFile) {
     writeBytes(path, twoRecords);
-    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0000), 0);
     TItmArray items;
     {
         Unprivileged nobody(dir.path().string());

@@ -51,6 +51,16 @@ public:
         return items;
     }
 
+    // `n` entries, each titled `title` and its number, due at 06:00.
+    static TItmArray entries(std::size_t n, const char* title) {
+        TItmArray items(n, TItm{});
+        for (std::size_t i = 0; i < n; ++i) {
+            items[i].title.assign(title + std::to_string(i));
+            items[i].time = Today + 0.25;
+        }
+        return items;
+    }
+
     // The status of a name itself (a link is not followed).
     static struct stat statOf(const std::string& name) {
         struct stat st {};

@@ -13,11 +13,14 @@ namespace fs = std::filesystem;
 
 // bs.dat in a folder that takes no new file (for the test's user, or for
 // nobody when the test runs as root); the folder is opened again at the end.
+// The user's state folder, for the journal, is not made yet.
 class ScheduleFileInPlace : public ScheduleFileFixture {
 protected:
     const fs::path folder = dir.path() / "ro";
     const std::string name = (folder / "bs.dat").string();
-    ScheduleFile inFolder{name};
+    const fs::path stateHome = dir.path() / "state";
+    const fs::path state = stateHome / "velmora";
+    ScheduleFile inFolder{name, state.string() + "/"};
 
     void makeFolder(const std::string& old, mode_t fileMode) {
         fs::create_directory(folder);
@@ -32,15 +35,6 @@ protected:
         return ioErrorOf([&] { inFolder.save(items, Today); });
     }
 };
-
-TItmArray entries(std::size_t n, const char* title) {
-    TItmArray items(n, TItm{});
-    for (std::size_t i = 0; i < n; ++i) {
-        items[i].title.assign(title + std::to_string(i));
-        items[i].time = ScheduleFileFixture::Today + 0.25;
-    }
-    return items;
-}
 
 struct SizeCase {
     const char* name;
@@ -67,6 +61,11 @@ TEST_P(ScheduleFileRewrite, RewritesTheFileInPlace) {
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode & 07777, 0666u);
     EXPECT_EQ(namesIn(folder), std::set<std::string>{"bs.dat"});
+    // The journal went once the file was whole; the folders made for it are
+    // the user's alone.
+    EXPECT_TRUE(namesIn(state).empty());
+    EXPECT_EQ(statOf(state).st_mode & 07777, 0700u);
+    EXPECT_EQ(statOf(stateHome).st_mode & 07777, 0700u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScheduleFileRewrite,
@@ -95,6 +94,29 @@ TEST_F(ScheduleFileInPlace, ABackupThatCannotBeMadeStopsTheSave) {
     EXPECT_EQ(saveAsNobody(tenEntries()), EInOutError::AccessDenied);
     EXPECT_EQ(readBytes(name), old);
     EXPECT_EQ(namesIn(folder), std::set<std::string>{"bs.dat"});
+}
+
+// A rewrite in place takes place only once its journal is kept: without a
+// state folder, or with one that cannot be made, the save fails and the file
+// keeps every byte.
+TEST_F(ScheduleFileInPlace, ARewriteWithNowhereToKeepItsJournalChangesNothing) {
+    makeFolder(twoRecords, 0666);
+    fs::create_directory(stateHome);
+    ASSERT_EQ(chmod(stateHome.c_str(), 0555), 0);
+    ScheduleFile withoutState(name);
+    const auto items = tenEntries();
+    int unmade = -1;
+    int none = -1;
+    {
+        Unprivileged nobody(dir.path().string());
+        unmade = ioErrorOf([&] { inFolder.save(items, Today); });
+        none = ioErrorOf([&] { withoutState.save(items, Today); });
+    }
+    EXPECT_EQ(unmade, EInOutError::AccessDenied);
+    EXPECT_EQ(none, EInOutError::AccessDenied);
+    EXPECT_EQ(readBytes(name), twoRecords);
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"bs.dat"});
+    EXPECT_TRUE(namesIn(stateHome).empty());
 }
 
 // The file size limit is checked before the first byte is written.

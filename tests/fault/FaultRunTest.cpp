@@ -3,10 +3,12 @@
 // limit, read-only files and folders, a device node and a directory. Each
 // part prints its table of counts and outcomes.
 //
-// VELMORA_FAULT_KILLS (at least 30) and VELMORA_FAULT_SEED choose how many
+// VELMORA_FAULT_KILLS (at least 30 on saves that replace the file, 50 on
+// saves that rewrite it in place) and VELMORA_FAULT_SEED choose how many
 // kills and where they fall; bench/fault/fault-run.sh runs a long version.
 
 #include "core/EInOutError.h"
+#include "core/FileDescriptor.h"
 #include "core/ScheduleFile.h"
 #include "tests/fault/FaultSchedule.h"
 #include "tests/fault/SaverProcess.h"
@@ -20,19 +22,25 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <poll.h>
 #include <random>
 #include <sched.h>
 #include <set>
 #include <sstream>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -93,21 +101,90 @@ Start startOf(SaverProcess& saver) {
     return s;
 }
 
-TEST(FaultRun, AKilledSaveLeavesTheOldOrTheNewFileAndNoLeftovers) {
-    const long kills = std::max(30L, fromEnvironment("VELMORA_FAULT_KILLS", 30));
-    const long seed = fromEnvironment("VELMORA_FAULT_SEED", 20240510);
-    std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+// Where the kills fall: on saves that replace bs.dat in one step, or, in a
+// folder that takes no new file, on saves that rewrite it in place. There,
+// every other kill is aimed at the rewrite itself: it falls within a fifth
+// of a save after the journal appears, mostly while bs.dat is being written,
+// where a rewrite without a journal leaves it torn.
+struct KillPath {
+    const char* name;
+    long leastKills;
+    bool closedFolder;
+};
+
+// Tells when a file is renamed into a folder.
+class RenameWatch {
+public:
+    explicit RenameWatch(const fs::path& folder) : fd_(inotify_init1(IN_CLOEXEC)) {
+        if (!fd_ || inotify_add_watch(fd_.get(), folder.c_str(), IN_MOVED_TO) < 0) {
+            throw std::system_error(errno, std::generic_category(), "inotify");
+        }
+    }
+    // Whether one was renamed in within `seconds`.
+    bool wait(int seconds) {
+        pollfd p{fd_.get(), POLLIN, 0};
+        return poll(&p, 1, seconds * 1000) == 1;
+    }
+
+private:
+    FileDescriptor fd_;
+};
+
+struct KillCounts {
+    long kills = 0;
+    long old = 0;
+    long fresh = 0;
+    long torn = 0;       // neither table once the next start is done
+    long tornAtKill = 0; // neither table right after the kill
+    long aimed = 0;      // kills aimed at a rewrite in place
+    long journalsSeen = 0;
+    long leftByKills = 0;
+    long leftovers = 0;
+    long lost = 0;
+    long starts = 0;
+    double saveSeconds = 0;
+};
+
+// Kills the saver `kills` times at random points of its saves, starting it
+// again after each kill. Once the next start is over (its leftovers removed,
+// whatever it mends mended, the file loaded) bs.dat must hold the table
+// before the killed save or the one after it, and the start must have
+// loaded just that. In the closed folder the saver runs as nobody when the
+// test runs as root, since root would create files there all the same. Its
+// state folder is its own, under the test's directory.
+void killDuringSaves(const KillPath& where, long kills, std::mt19937& random, KillCounts& c) {
     TempDir dir;
-    const std::string path = dir.file("bs.dat");
-    const std::set<std::string> own = {"bs.dat"};
+    const fs::path folder = dir.path() / "schedule";
+    const fs::path state = dir.path() / "state";
+    fs::create_directory(folder);
+    const std::string path = (folder / "bs.dat").string();
     ScheduleFile(path).save(faultSchedule::table(1), Day);
+    if (where.closedFolder) {
+        ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    }
+    struct Reopen {
+        const fs::path& folder;
+        ~Reopen() { chmod(folder.c_str(), 0755); }
+    } reopen{folder};
+    const SaverProcess::Options options{where.closedFolder, state.string()};
+    // Names a save may leave that no start may: all but bs.dat beside it, and
+    // in the state folder all but the torn files kept there.
+    const auto strays = [&] {
+        std::size_t n = strayNames(folder, {"bs.dat"});
+        if (fs::exists(state)) {
+            for (const auto& entry : fs::recursive_directory_iterator(state)) {
+                n += entry.is_regular_file() && entry.path().extension() != ".bak" ? 1 : 0;
+            }
+        }
+        return static_cast<long>(n);
+    };
     GenerationBytes bytes;
 
     // Three whole saves give the length of one, over which the kills spread.
     std::uint32_t current = 1;
-    double saveSeconds = 0;
     {
-        SaverProcess saver(saverProgram, path, 3);
+        SaverProcess saver(saverProgram, path, 3, options);
         const Start s = startOf(saver);
         ASSERT_EQ(s.count, Entries);
         ASSERT_EQ(s.generation, current);
@@ -116,27 +193,51 @@ TEST(FaultRun, AKilledSaveLeavesTheOldOrTheNewFileAndNoLeftovers) {
         for (int i = 0; i < 3; ++i) {
             ASSERT_TRUE(saver.readLine());
         }
-        saveSeconds =
+        c.saveSeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / 3;
         ASSERT_EQ(saver.wait(), 0);
         current += 3;
         ASSERT_TRUE(readBytes(path) == bytes.of(current));
     }
-    std::uniform_real_distribution<double> delay(0, 1.5 * saveSeconds);
+    std::uniform_real_distribution<double> delay(0, 1.5 * c.saveSeconds);
+    std::uniform_real_distribution<double> intoTheRewrite(0, 0.2 * c.saveSeconds);
 
-    long old = 0, fresh = 0, torn = 0, leftByKills = 0, leftovers = 0, lost = 0, starts = 0;
+    // The last generation saved whole before the latest kill.
+    std::optional<std::uint32_t> killed;
     const auto startChecks = [&](SaverProcess& saver) {
         const Start s = startOf(saver);
-        ++starts;
-        lost += s.count == Entries && s.generation == current ? 0 : 1;
-        // The start step is over: removeLeftovers has run and no save has begun.
-        leftovers += static_cast<long>(strayNames(dir.path(), own));
+        ++c.starts;
+        if (killed) {
+            const std::string now = readBytes(path);
+            if (now == bytes.of(*killed)) {
+                ++c.old;
+                current = *killed;
+            } else if (now == bytes.of(*killed + 1)) {
+                ++c.fresh;
+                current = *killed + 1;
+            } else {
+                ++c.torn;
+                current = *killed;
+            }
+        }
+        c.lost += s.count == Entries && s.generation == current ? 0 : 1;
+        // The start step is over and no save has begun.
+        c.leftovers += strays();
     };
+    c.kills = kills;
     for (long k = 0; k < kills; ++k) {
-        SaverProcess saver(saverProgram, path, -1);
+        SaverProcess saver(saverProgram, path, -1, options);
         startChecks(saver);
-        saver.go();
-        std::this_thread::sleep_for(std::chrono::duration<double>(delay(random)));
+        if (where.closedFolder && k % 2 == 1) {
+            RenameWatch journal(state / "velmora");
+            saver.go();
+            ++c.aimed;
+            c.journalsSeen += journal.wait(60) ? 1 : 0;
+            std::this_thread::sleep_for(std::chrono::duration<double>(intoTheRewrite(random)));
+        } else {
+            saver.go();
+            std::this_thread::sleep_for(std::chrono::duration<double>(delay(random)));
+        }
         saver.kill();
         std::uint32_t saved = current;
         while (const auto line = saver.readLine()) {
@@ -144,36 +245,52 @@ TEST(FaultRun, AKilledSaveLeavesTheOldOrTheNewFileAndNoLeftovers) {
                 saved = static_cast<std::uint32_t>(std::stoul(line->substr(6)));
             }
         }
-        leftByKills += static_cast<long>(strayNames(dir.path(), own));
+        c.leftByKills += strays();
         const std::string now = readBytes(path);
-        if (now == bytes.of(saved)) {
-            ++old;
-            current = saved;
-        } else if (now == bytes.of(saved + 1)) {
-            ++fresh;
-            current = saved + 1;
-        } else {
-            ++torn;
-            current = saved;
-        }
+        c.tornAtKill += now == bytes.of(saved) || now == bytes.of(saved + 1) ? 0 : 1;
+        killed = saved;
     }
-    {
-        SaverProcess saver(saverProgram, path, 0);
-        startChecks(saver);
-        EXPECT_EQ(saver.wait(), 0);
+    SaverProcess saver(saverProgram, path, 0, options);
+    startChecks(saver);
+    EXPECT_EQ(saver.wait(), 0);
+}
+
+TEST(FaultRun, AKilledSaveLeavesTheOldOrTheNewFileAndNoLeftovers) {
+    const long asked = fromEnvironment("VELMORA_FAULT_KILLS", 0);
+    const long seed = fromEnvironment("VELMORA_FAULT_SEED", 20240510);
+    std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+    const std::vector<KillPath> paths = {
+        {"replaced", 30, false},
+        {"in place", 50, true},
+    };
+    std::vector<KillCounts> counts(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        killDuringSaves(paths[i], std::max(paths[i].leastKills, asked), random, counts[i]);
     }
 
-    std::printf("\nKills during saves: %zu entries (%zu bytes), one save %.0f ms, seed %ld\n",
-                Entries, Entries * TItmSize, saveSeconds * 1000, seed);
-    std::printf("%-7s %-5s %-5s %-5s %-15s %-22s %-12s\n", "kills", "old", "new", "torn",
-                "left by kills", "leftovers after start", "lost records");
-    std::printf("%-7ld %-5ld %-5ld %-5ld %-15ld %-22ld %-12ld\n\n", kills, old, fresh, torn,
-                leftByKills, leftovers, lost);
-    EXPECT_EQ(old + fresh, kills);
-    EXPECT_EQ(torn, 0);
-    EXPECT_EQ(leftovers, 0);
-    EXPECT_EQ(lost, 0);
-    EXPECT_EQ(starts, kills + 1);
+    std::printf("\nKills during saves: %zu entries (%zu bytes), seed %ld\n", Entries,
+                Entries * TItmSize, seed);
+    std::printf("%-9s %-9s %-6s %-6s %-5s %-5s %-5s %-13s %-14s %-22s %-12s\n", "path", "one save",
+                "kills", "aimed", "old", "new", "torn", "torn at kill", "left by kills",
+                "leftovers after start", "lost records");
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const KillCounts& c = counts[i];
+        std::printf(
+            "%-9s %-9s %-6ld %-6ld %-5ld %-5ld %-5ld %-13ld %-14ld %-22ld %-12ld\n", paths[i].name,
+            (std::to_string(std::lround(c.saveSeconds * 1000)) + " ms").c_str(), c.kills, c.aimed,
+            c.old, c.fresh, c.torn, c.tornAtKill, c.leftByKills, c.leftovers, c.lost);
+    }
+    std::printf("\n");
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const KillCounts& c = counts[i];
+        EXPECT_EQ(c.old + c.fresh, c.kills) << paths[i].name;
+        EXPECT_EQ(c.torn, 0) << paths[i].name;
+        EXPECT_EQ(c.leftovers, 0) << paths[i].name;
+        EXPECT_EQ(c.lost, 0) << paths[i].name;
+        EXPECT_EQ(c.starts, c.kills + 1) << paths[i].name;
+        // Every rewrite in place keeps its journal first.
+        EXPECT_EQ(c.journalsSeen, c.aimed) << paths[i].name;
+    }
 }
 
 // What a failing or succeeding save leaves.
@@ -213,18 +330,20 @@ std::string contentOf(const std::string& path) {
 }
 
 // Writes generation 1 to bs.dat in `folder` and loads it; `save` then saves
-// generation 2 over it and gives the result.
-Outcome saveOver(const fs::path& folder, const std::function<std::string(ScheduleFile&)>& save) {
+// generation 2 over it and gives the result. A `state` folder, where given,
+// is the user's state folder, where the save may leave nothing either.
+Outcome saveOver(const fs::path& folder, const std::function<std::string(ScheduleFile&)>& save,
+                 const fs::path& state = {}) {
     const std::string path = (folder / "bs.dat").string();
     ScheduleFile(path).save(faultSchedule::table(1), Day);
     const std::set<std::string> before = namesIn(folder);
-    ScheduleFile file(path);
+    ScheduleFile file(path, state.empty() ? std::string() : state.string() + "/");
     TItmArray loaded;
     file.load(loaded, Day);
     Outcome o;
     o.result = save(file);
     o.after = contentOf(path);
-    o.strays = strayNames(folder, before);
+    o.strays = strayNames(folder, before) + (fs::exists(state) ? namesIn(state).size() : 0);
     return o;
 }
 
@@ -273,11 +392,14 @@ Outcome readOnlyFile(const TempDir& dir) {
 Outcome readOnlyFolder(const TempDir& dir, mode_t fileMode) {
     const fs::path folder = dir.path() / "ro";
     fs::create_directory(folder);
-    Outcome o = saveOver(folder, [&](ScheduleFile& f) {
-        chmod((folder / "bs.dat").c_str(), fileMode);
-        chmod(folder.c_str(), 0555);
-        return saveAsNobody(dir, f);
-    });
+    Outcome o = saveOver(
+        folder,
+        [&](ScheduleFile& f) {
+            chmod((folder / "bs.dat").c_str(), fileMode);
+            chmod(folder.c_str(), 0555);
+            return saveAsNobody(dir, f);
+        },
+        dir.path() / "state");
     chmod(folder.c_str(), 0755);
     return o;
 }

@@ -1,6 +1,7 @@
 // The fault run's stand-in for the program: it opens the schedule the way
-// the program does at start (removeLeftovers, then load) and then saves the
-// next generations of the table, one after another.
+// the program does at start (removeLeftovers, then load, with the state
+// folder its environment names) and then saves the next generations of the
+// table, one after another.
 //
 //   FaultSaver FILE SAVES
 //
@@ -10,6 +11,7 @@
 
 #include "core/AnsiText.h"
 #include "core/ScheduleFile.h"
+#include "core/UserFolders.h"
 #include "tests/fault/FaultSchedule.h"
 
 #include <cstdio>
@@ -24,7 +26,8 @@ int main(int argc, char* argv[]) {
     }
     const long saves = std::strtol(argv[2], nullptr, 10);
     try {
-        ScheduleFile file(argv[1]);
+        ScheduleFile file(argv[1],
+                          stateLocation([](const char* name) { return std::getenv(name); }));
         file.removeLeftovers();
         TItmArray items;
         file.load(items, faultSchedule::Day);

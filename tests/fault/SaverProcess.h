@@ -1,11 +1,14 @@
 #pragma once
 
 #include "tests/support/ChildExit.h"
+#include "tests/support/Unprivileged.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <grp.h>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -15,7 +18,18 @@
 // output. A run still going at the end of the scope is killed.
 class SaverProcess {
 public:
-    SaverProcess(const std::string& program, const std::string& file, long saves) {
+    struct Options {
+        // Run as the user nobody when the test runs as root, so that the
+        // modes of files and folders count.
+        bool unprivileged = false;
+        // Its XDG_STATE_HOME, where given.
+        std::string stateHome;
+    };
+
+    SaverProcess(const std::string& program, const std::string& file, long saves)
+        : SaverProcess(program, file, saves, Options()) {}
+    SaverProcess(const std::string& program, const std::string& file, long saves,
+                 const Options& options) {
         int in[2];
         int out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
@@ -29,6 +43,14 @@ public:
         if (pid_ == 0) {
             dup2(in[0], STDIN_FILENO);
             dup2(out[1], STDOUT_FILENO);
+            if (!options.stateHome.empty()) {
+                setenv("XDG_STATE_HOME", options.stateHome.c_str(), 1);
+            }
+            if (options.unprivileged && geteuid() == 0 &&
+                (setgroups(0, nullptr) != 0 || setgid(Unprivileged::nobody) != 0 ||
+                 setuid(Unprivileged::nobody) != 0)) {
+                _exit(126);
+            }
             const std::string count = std::to_string(saves);
             execl(program.c_str(), program.c_str(), file.c_str(), count.c_str(),
                   static_cast<char*>(nullptr));

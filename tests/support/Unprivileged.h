@@ -12,6 +12,9 @@
 // `dir` is opened to everyone so the lesser user can still work in it.
 class Unprivileged {
 public:
+    // The user the process works as meanwhile, when it is root.
+    static constexpr uid_t nobody = 65534;
+
     explicit Unprivileged(const std::string& dir) : wasRoot_(geteuid() == 0) {
         if (!wasRoot_) {
             return;
@@ -30,6 +33,5 @@ public:
     Unprivileged& operator=(const Unprivileged&) = delete;
 
 private:
-    static constexpr uid_t nobody = 65534;
     bool wasRoot_;
 };

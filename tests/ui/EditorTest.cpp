@@ -483,6 +483,33 @@ TEST_P(FailingSaveTest, KeepsTheChangeShowsTheErrorAndKeepsTheMode) {
 INSTANTIATE_TEST_SUITE_P(Editor, FailingSaveTest, ::testing::Bool(),
                          [](const auto& p) { return p.param ? "Modifying" : "Adding"; });
 
+// A schedule its user may read but not write starts as any other: no box,
+// its rows, its chimes. Only a save fails, with its error box, and the file
+// stays as it was.
+TEST_F(EditorTest, AReadOnlyScheduleLoadsAndChimesAndOnlyItsSaveFails) {
+    writeSchedule({{"喝水", at(12, 0, 3)}, {"晚", at(20, 0)}});
+    chmod(bsdat().c_str(), 0444);
+    const std::string before = readBytes(bsdat());
+    ModalAnswerer boxes({QMessageBox::Ok, QMessageBox::Ok});
+    Unprivileged asNobody(tmp.path().string());
+    TForm1& f = start();
+    EXPECT_TRUE(boxes.seen().empty());
+    ASSERT_EQ(f.rows().rowCount(), 2);
+    EXPECT_EQ(caption(0), "喝水");
+    EXPECT_EQ(caption(1), "晚");
+
+    f.Timer1Timer();
+    EXPECT_EQ(player->calls, (std::vector<std::string>{"Open /tones/bell.wav", "Play"}));
+    EXPECT_EQ(f.windowTitle(), "喝水");
+    EXPECT_TRUE(f.itms[0].done);
+
+    type("改", "/tones/new.wav");
+    save();
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].text, "文件存取错误.");
+    EXPECT_EQ(readBytes(bsdat()), before);
+}
+
 struct Choice {
     const char* name;
     const char* file;

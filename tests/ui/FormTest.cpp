@@ -1,3 +1,6 @@
+#include "core/FilePaths.h"
+#include "core/ScheduleJournal.h"
+#include "core/UserFolders.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/SpinUntil.h"
@@ -14,6 +17,7 @@
 #include <QScrollBar>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -271,7 +275,7 @@ TEST_F(FormTest, ReadingTheRowsAndSavingLeaveTheTableUnchanged) {
 
 TEST_F(FormTest, AnUnreadableScheduleShowsOneErrorBoxThenRunsHiddenAndEmpty) {
     writeSchedule({{"早", at(8, 0)}});
-    chmod(bsdat().c_str(), 0444);
+    chmod(bsdat().c_str(), 0000);
     const std::string before = readBytes(bsdat());
     ModalAnswerer boxes({QMessageBox::Ok});
     {
@@ -420,6 +424,28 @@ TEST_F(FormTest, StartingRemovesTheLeftoversOfUnfinishedSaves) {
     EXPECT_TRUE(std::filesystem::exists(beside("bs.dat.bak")));
     EXPECT_TRUE(std::filesystem::exists(beside("bs.dat.backup")));
     EXPECT_EQ(form->rows().rowCount(), 1);
+}
+
+// A rewrite in place that a kill cut short left its journal in the user's
+// state folder, the one the environment names; the window finishes the
+// rewrite before it loads, so its rows are the new table's.
+TEST_F(FormTest, StartingFinishesARewriteThatAKillCutShort) {
+    writeSchedule({{"新", at(9, 0)}, {"又新", at(10, 0)}});
+    const std::string fresh = readBytes(bsdat());
+    writeSchedule({{"旧", at(8, 0)}});
+    const std::string old = readBytes(bsdat());
+    const ScheduleJournal journal(stateLocation([](const char* name) { return std::getenv(name); }),
+                                  resolvedPath(bsdat()));
+    struct stat st {};
+    ASSERT_EQ(stat(bsdat().c_str(), &st), 0);
+    journal.write(st, fresh.size(), [&](ByteSink& out) { out.write(fresh.data(), fresh.size()); });
+    start();
+    ASSERT_EQ(form->rows().rowCount(), 2);
+    EXPECT_EQ(caption(0), "新");
+    EXPECT_EQ(caption(1), "又新");
+    EXPECT_EQ(readBytes(bsdat()), fresh);
+    EXPECT_EQ(readBytes(bsdat() + ".bak"), old);
+    EXPECT_FALSE(std::filesystem::exists(journal.path()));
 }
 
 // A stored time that the picker cannot show is replaced by today at

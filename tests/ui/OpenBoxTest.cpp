@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -156,9 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
 // the program before it has begun.
 TEST_F(OpenBoxTest, TheStartUpErrorBoxKeepsTheTickAndTheTrayRunning) {
     writeSchedule({{"早", at(8, 0)}});
-    chmod(bsdat().c_str(), 0444);
+    chmod(bsdat().c_str(), 0000);
     const std::string stored = readBytes(bsdat());
-    Unprivileged asNobody(tmp.path().string());
+    std::optional<Unprivileged> asNobody(std::in_place, tmp.path().string());
 
     const bool opened =
         whileABoxIsOpen([&] { start(); },
@@ -177,6 +178,7 @@ TEST_F(OpenBoxTest, TheStartUpErrorBoxKeepsTheTickAndTheTrayRunning) {
                         });
     EXPECT_TRUE(opened);
     EXPECT_TRUE(form->wasClosed());
+    asNobody.reset();
     EXPECT_EQ(readBytes(bsdat()), stored);
 }
 
