@@ -19,6 +19,9 @@ VELMORA_RUN_PACKAGES=(
 VELMORA_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
+    # the loader's symbols, through which LeakSanitizer's suppressions know
+    # the blocks that shared libraries' constructors keep for good
+    libc6-dbg
     # the format check of every C++ file
     clang-format
     gstreamer1.0-tools sox libsox-fmt-mp3 ffmpeg
