@@ -25,6 +25,8 @@ VELMORA_TEST_PACKAGES=(
     # the format check of every C++ file
     clang-format
     gstreamer1.0-tools sox libsox-fmt-mp3 ffmpeg
+    # Debian's own sounds, which the player plays
+    sound-theme-freedesktop
     xvfb xauth x11-utils xdotool trayer imagemagick
     pulseaudio pulseaudio-utils
     # a window manager, so that minimise and maximise requests reach the program
