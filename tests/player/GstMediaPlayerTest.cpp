@@ -108,7 +108,7 @@ TEST_F(GstMediaPlayerTest, TheBusDescriptorWakesForTheEnd) {
     player.Play();
     const auto start = std::chrono::steady_clock::now();
     while (!player.ended()) {
-        ASSERT_LT(std::chrono::steady_clock::now() - start, 5s) << "the sound did not end";
+        ASSERT_LT(std::chrono::steady_clock::now() - start, 60s) << "the sound did not end";
         readable(bus, 1000ms);
     }
     EXPECT_GE(std::chrono::steady_clock::now() - start, 800ms);

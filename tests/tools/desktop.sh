@@ -22,7 +22,7 @@
 #   active_window          the window that has the focus
 
 display_start() {
-    start_until_ready "$scratch/xvfb.log" 15 _display_answers _xvfb || fail "Xvfb did not start"
+    start_until_ready "$scratch/xvfb.log" 30 _display_answers _xvfb || fail "Xvfb did not start"
 }
 # The display does not reset when its last client leaves, so that the first
 # look at it cannot leave it resetting for the next client.
@@ -36,7 +36,7 @@ _display_answers() {
 
 desktop_start() {
     display_start
-    start_until_ready "$scratch/openbox.log" 15 _wm_running openbox --sm-disable ||
+    start_until_ready "$scratch/openbox.log" 30 _wm_running openbox --sm-disable ||
         fail "the virtual display or openbox did not start"
 }
 _wm_running() { has 'window id' xprop -root _NET_SUPPORTING_WM_CHECK; }

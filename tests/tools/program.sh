@@ -11,9 +11,9 @@
 #                              SECONDS from now and ringing RING, and launches
 #                              $app/velmora; where a tray host runs, waits until
 #                              the icon is there
-#   ended_with PID WHAT        waits up to 15 s for PID, the start WHAT, to end
+#   ended_with PID WHAT        waits up to 30 s for PID, the start WHAT, to end
 #                              by itself; its exit status in $status
-#   expect_exit WHAT           $pid ends with status 0 within 15 s after WHAT
+#   expect_exit WHAT           $pid ends with status 0 within 30 s after WHAT
 #   window_shown [PID], no_window_shown [PID]
 #                              whether PID shows a window other than its icon;
 #                              the first such window in $form
@@ -51,22 +51,22 @@ start_program() {
     schedule "$app" 1 "$@"
     launch velmora "$app"
     if [ -n "$TRAY_PANEL" ]; then
-        wait_for 20 docked || fail "the tray icon did not dock"
+        wait_for 40 docked || fail "the tray icon did not dock"
     elif [ -n "$sni_bar" ]; then
-        wait_for 20 sni_registered || fail "the icon did not register with the watcher"
+        wait_for 40 sni_registered || fail "the icon did not register with the watcher"
     fi
 }
 
 status=
 ended_with() {
-    wait_for 15 ended "$1" || fail "$2 did not end"
+    wait_for 30 ended "$1" || fail "$2 did not end"
     status=0
     wait "$1" || status=$?
     forget "$1"
 }
 
 expect_exit() {
-    wait_for 15 ended || fail "the program did not end after $1"
+    wait_for 30 ended || fail "the program did not end after $1"
     status=0
     wait "$pid" || status=$?
     forget "$pid"

@@ -105,7 +105,7 @@ std::set<QString> listed(QFileDialog* chooser, const QString& dir) {
                      [&](const QString& path) { loaded = loaded || QDir(path) == QDir(dir); });
     chooser->setDirectory(dir);
     chooser->open();
-    spinUntil([&] { return loaded; }, 60000);
+    spinUntil([&] { return loaded; });
     EXPECT_TRUE(loaded) << "the chooser did not list " << dir.toStdString();
     std::set<QString> names;
     const QModelIndex parent = model->index(dir);
