@@ -27,7 +27,7 @@ VELMORA_TEST_PACKAGES=(
     gstreamer1.0-tools sox libsox-fmt-mp3 ffmpeg
     # Debian's own sounds, which the player plays
     sound-theme-freedesktop
-    xvfb xauth x11-utils xdotool trayer imagemagick
+    xvfb xauth x11-utils x11-xserver-utils xdotool trayer imagemagick
     pulseaudio pulseaudio-utils
     # a window manager, so that minimise and maximise requests reach the program
     openbox

@@ -133,14 +133,14 @@ wait_for 10 loud velmora.monitor || fail "the chime is not heard"
 pass "the chime is heard"
 
 # An entry typed into the editor: the ring box at (93,99) 226x20, the title
-# box at (93,13) 226x24, "保  存" at (99,154) 88x37. xdotool types Chinese
-# by rebinding a key, and a click that follows at once may go unseen; the
-# title comes last, and "保  存" is clicked again while nothing is saved.
+# box at (93,13) 226x24, "保  存" at (99,154) 88x37. A click that follows
+# typing at once may go unseen; the title comes last, and "保  存" is clicked
+# again while nothing is saved.
 title="窗口里加的"
 click_in "$form" 200 109
-xdotool type --delay 20 "$tone"
+type_text "$tone"
 click_in "$form" 200 25
-xdotool type --delay 60 "$title"
+type_text "$title"
 twoEntries() { [ "$("$schedule_tool" list "$data/bs.dat" | wc -l)" -eq 2 ]; }
 for attempt in 1 2 3; do
     click_in "$form" 143 172

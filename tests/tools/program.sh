@@ -99,11 +99,11 @@ add_entry() {
     local step=Up
     [ "$(date +%-H)" -lt 12 ] || step=Down
     xdotool mousemove --window "$1" 150 25 click 1
-    xdotool type --delay 20 "$2"
+    type_text "$2"
     xdotool mousemove --window "$1" 104 67 click 1
     xdotool key "$step"
     xdotool mousemove --window "$1" 150 109 click 1
-    xdotool type --delay 20 "$3"
+    type_text "$3"
     xdotool mousemove --window "$1" 143 172 click 1
 }
 
