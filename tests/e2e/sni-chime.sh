@@ -15,7 +15,8 @@ scenario_begin --bus sni-chime "$1" "$2" xvfb sni sound 30
 # it fires about 9 s after the start, which leaves a start slowed by a busy
 # machine time enough to be ticking.
 start_program 15 "托盘测试" "$tone"
-wait_for 40 window_titled "托盘测试" || fail "the due entry did not bring up the window with its title"
+wait_for 40 window_titled "托盘测试" ||
+    fail "the due entry did not bring up the window with its title; windows shown: $(shown_windows)"
 wait_for 30 loud velmora.monitor || fail "the ring tone is not heard"
 pass "the due entry shows the window and its ring tone sounds"
 

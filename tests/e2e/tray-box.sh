@@ -28,7 +28,8 @@ sleep 0.5
 is_mapped "$main" || fail "the window took a click on \"隐  藏\" while its box was open"
 pass "the window takes no click while its box is open"
 
-wait_for 60 window_titled "端到端测试" || fail "no entry fired while the box was open"
+wait_for 60 window_titled "端到端测试" ||
+    fail "no entry fired while the box was open; windows shown: $(shown_windows)"
 wait_for 30 loud velmora.monitor || fail "the ring tone of an entry fired under the box is not heard"
 pass "an entry fires and is heard while the box is open"
 tray_stop_music

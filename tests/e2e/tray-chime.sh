@@ -19,7 +19,8 @@ mkdir -p "$out"
 # it fires about 9 s after the start, which leaves a start slowed by a busy
 # machine time enough to be ticking.
 start_program 15 "端到端测试" "$tone"
-wait_for 40 window_titled "端到端测试" || fail "the due entry did not bring up the window with its title"
+wait_for 40 window_titled "端到端测试" ||
+    fail "the due entry did not bring up the window with its title; windows shown: $(shown_windows)"
 pass "the due entry brings up the window titled with the entry's title"
 
 wait_for 30 loud velmora.monitor || fail "the ring tone is not heard"

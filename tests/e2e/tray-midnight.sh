@@ -29,8 +29,7 @@ atMidnight launch velmora "$app"
 wait_for 40 docked || fail "the tray icon did not dock"
 no_window_shown || fail "an entry of the past fired at start"
 wait_for 60 window_titled "端到端测试" ||
-    fail "the entry after midnight did not fire; windows shown:" \
-        "$(for w in $(top_windows_of "$pid"); do xdotool getwindowname "$w"; done | paste -sd,)"
+    fail "the entry after midnight did not fire; windows shown: $(shown_windows)"
 wait_for 30 loud velmora.monitor || fail "the ring tone after midnight is not heard"
 pass "left running past midnight, the program sounds the next day's entry"
 tray_stop_music

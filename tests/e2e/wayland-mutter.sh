@@ -39,7 +39,8 @@ stack=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
 has _NET_WM_STATE_ABOVE xprop -id "$main" _NET_WM_STATE || fail "the window does not stay on top"
 pass "the window stays on top of another program's maximised window that has the focus"
 
-wait_for 60 window_titled "端到端测试" || fail "the due entry did not give the window its title"
+wait_for 60 window_titled "端到端测试" ||
+    fail "the due entry did not give the window its title; windows shown: $(shown_windows)"
 wait_for 30 is_active "$main" || fail "the chime did not bring the window to the front with the focus"
 stack=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
 [[ "$stack" == *"$(hex "$main")" ]] || fail "the chime left the window below another"

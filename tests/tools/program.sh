@@ -19,6 +19,8 @@
 #                              the first such window in $form
 #   window_titled TITLE        whether $pid shows a window captioned TITLE,
 #                              exactly; the window in $form
+#   shown_windows              the captions of $pid's windows, for a failure's
+#                              message: an error box shows what went wrong
 #   box_shown WINDOW           whether $pid shows a window besides WINDOW
 #   add_entry WINDOW TITLE RING
 #                              types TITLE and RING into the editor of WINDOW,
@@ -83,6 +85,12 @@ no_window_shown() { ! window_shown "$@"; }
 window_titled() {
     form=$(window_named "$pid" "$1")
     [ -n "$form" ]
+}
+
+shown_windows() {
+    local w
+    for w in $(top_windows_of "$pid"); do xdotool getwindowname "$w"; done | paste -sd, |
+        sed 's/^$/none/'
 }
 
 box_shown() {
