@@ -21,8 +21,14 @@ bool mayCreateIn(const std::string& dir) {
 
 } // namespace
 
-std::string scheduleLocation(const std::string& executableDir, const EnvironmentLookup& getenv) {
-    if (holdsSchedule(executableDir) || mayCreateIn(executableDir)) {
+SchedulePlace builtSchedulePlace() {
+    return VELMORA_PER_USER_SCHEDULE ? SchedulePlace::PerUser : SchedulePlace::BesideProgram;
+}
+
+std::string scheduleLocation(const std::string& executableDir, const EnvironmentLookup& getenv,
+                             SchedulePlace place) {
+    if (place == SchedulePlace::BesideProgram &&
+        (holdsSchedule(executableDir) || mayCreateIn(executableDir))) {
         return executableDir;
     }
     const std::string data = xdgFolder(getenv, "XDG_DATA_HOME", ".local/share");

@@ -19,10 +19,15 @@ VELMORA_RUN_PACKAGES=(
 VELMORA_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
+    # the loader's symbols, through which LeakSanitizer's suppressions know
+    # the blocks that shared libraries' constructors keep for good
+    libc6-dbg
     # the format check of every C++ file
     clang-format
     gstreamer1.0-tools sox libsox-fmt-mp3 ffmpeg
-    xvfb xauth x11-utils xdotool trayer imagemagick
+    # Debian's own sounds, which the player plays
+    sound-theme-freedesktop
+    xvfb xauth x11-utils x11-xserver-utils xdotool trayer imagemagick
     pulseaudio pulseaudio-utils
     # a window manager, so that minimise and maximise requests reach the program
     openbox
@@ -41,18 +46,47 @@ VELMORA_TEST_PACKAGES=(
     debhelper dpkg-dev lintian appstream desktop-file-utils
 )
 
-# ensure_packages PACKAGE...: installs those that are missing, through sudo
-# when not run as root; says nothing when none is.
+# ensure_packages PACKAGE...: installs those that are missing, as root or
+# through a sudo that can be used; says nothing when none is. Without
+# either it names the missing packages and the command that installs them,
+# in one line, and fails.
 ensure_packages() {
     local missing=() pkg
     for pkg in "$@"; do
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "ok installed" || missing+=("$pkg")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    echo "installing packages: ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    local as_root=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! _sudo_usable; then
+            echo "missing Debian packages: ${missing[*]}; as root, install them with:" \
+                "apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+            return 1
+        fi
+        as_root=(sudo)
+    fi
+    echo "installing ${#missing[@]} packages with apt-get, which can take several minutes: ${missing[*]}"
+    local - log
+    set -o pipefail
+    log=$(mktemp /tmp/velmora-apt.XXXXXX)
+    # apt's lines for each list and package fetched and each package set up
+    # show the progress; the whole of its output is shown when it fails.
+    if ! { "${as_root[@]}" apt-get update -q &&
+        "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+            apt-get install -y -q --no-install-recommends "${missing[@]}"; } 2>&1 |
+        tee "$log" | { grep --line-buffered -E '^(Hit:|Get:|Setting up )' || true; }; then
+        cat "$log" >&2
+        rm -f "$log"
+        echo "installing the packages failed" >&2
+        return 1
+    fi
+    rm -f "$log"
+}
+
+# Whether sudo can run a command: it is there and either needs no password
+# or can ask for one at a terminal.
+_sudo_usable() {
+    command -v sudo >/dev/null 2>&1 || return 1
+    sudo -n true 2>/dev/null && return 0
+    [ -t 0 ] && sudo -v
 }

@@ -9,7 +9,10 @@
 #include "ui/SongFont.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <cstdlib>
 #include <utility>
 
@@ -168,8 +171,16 @@ QFileDialog* TForm1::openDialog() {
         OpenDialog1->setOption(QFileDialog::HideNameFilterDetails);
         OpenDialog1->setFileMode(QFileDialog::AnyFile);
         OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-        OpenDialog1->setNameFilter(QStringLiteral("音乐文件 (*.wav *.mp3 *.wma)"));
+        // The desktop's own sounds come as Ogg, FLAC and Opus; the player
+        // plays them all.
+        OpenDialog1->setNameFilter(
+            QStringLiteral("音乐文件 (*.wav *.mp3 *.wma *.ogg *.oga *.flac *.opus)"));
         OpenDialog1->setWindowModality(Qt::WindowModal);
+        // It first opens in the user's music folder, else in the home; later
+        // it opens where it was last left.
+        const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+        OpenDialog1->setDirectory(!music.isEmpty() && QFileInfo(music).isDir() ? music
+                                                                               : QDir::homePath());
     }
     return OpenDialog1;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,8 +26,14 @@ EnvironmentLookup environment(std::map<std::string, std::string> vars) {
 
 enum class Holds { Nothing, File, DanglingLink };
 
+// Who runs the program: a user who may create files only where the folder's
+// modes allow, or root, who may create them anywhere.
+enum class Runs { AsUser, AsRoot };
+
 struct Case {
     const char* what;
+    SchedulePlace place;
+    Runs runs;
     bool userMayCreateFiles;
     Holds holds;
     std::map<std::string, std::string> env;
@@ -73,6 +80,9 @@ protected:
 
 TEST_P(ScheduleLocationTest, PicksTheFolderOfTheSchedule) {
     const Case& c = GetParam();
+    if (c.runs == Runs::AsRoot && geteuid() != 0) {
+        GTEST_SKIP() << "runs only as root";
+    }
     makeExecutableFolder(c.userMayCreateFiles, c.holds);
     const std::map<std::string, std::string> folders{
         {"{exe}", exe}, {"{home}", home}, {"{data}", data}};
@@ -81,8 +91,11 @@ TEST_P(ScheduleLocationTest, PicksTheFolderOfTheSchedule) {
         env[name] = expand(value, folders);
     }
 
-    Unprivileged nobody(dir.path().string());
-    const std::string location = scheduleLocation(exe, environment(env));
+    std::optional<Unprivileged> nobody;
+    if (c.runs == Runs::AsUser) {
+        nobody.emplace(dir.path().string());
+    }
+    const std::string location = scheduleLocation(exe, environment(env), c.place);
 
     EXPECT_EQ(location, expand(c.expected, folders));
     EXPECT_FALSE(location != exe && fs::exists(location)) << "the data folder was created";
@@ -90,53 +103,120 @@ TEST_P(ScheduleLocationTest, PicksTheFolderOfTheSchedule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScheduleLocationTest,
-    testing::Values(
-        Case{"a build or home folder", true, Holds::Nothing, {{"HOME", "{home}"}}, "{exe}"},
-        Case{"a build folder, a data folder set",
-             true,
-             Holds::Nothing,
-             {{"HOME", "{home}"}, {"XDG_DATA_HOME", "{data}"}},
-             "{exe}"},
-        Case{"a closed folder that holds bs.dat",
-             false,
-             Holds::File,
-             {{"HOME", "{home}"}, {"XDG_DATA_HOME", "{data}"}},
-             "{exe}"},
-        Case{"a closed folder that holds a dangling bs.dat link",
-             false,
-             Holds::DanglingLink,
-             {{"HOME", "{home}"}, {"XDG_DATA_HOME", "{data}"}},
-             "{exe}"},
-        Case{"a system install, a data folder set",
-             false,
-             Holds::Nothing,
-             {{"HOME", "{home}"}, {"XDG_DATA_HOME", "{data}"}},
-             "{data}/velmora/"},
-        Case{"a system install, a data folder with a slash",
-             false,
-             Holds::Nothing,
-             {{"HOME", "{home}"}, {"XDG_DATA_HOME", "{data}/"}},
-             "{data}/velmora/"},
-        Case{"a system install, no data folder set",
-             false,
-             Holds::Nothing,
-             {{"HOME", "{home}"}},
-             "{home}/.local/share/velmora/"},
-        Case{"a system install, an empty data folder",
-             false,
-             Holds::Nothing,
-             {{"HOME", "{home}"}, {"XDG_DATA_HOME", ""}},
-             "{home}/.local/share/velmora/"},
-        Case{"a system install, a relative data folder",
-             false,
-             Holds::Nothing,
-             {{"HOME", "{home}"}, {"XDG_DATA_HOME", "data"}},
-             "{home}/.local/share/velmora/"},
-        Case{"a system install, a home with a slash",
-             false,
-             Holds::Nothing,
-             {{"HOME", "{home}/"}},
-             "{home}/.local/share/velmora/"}),
+    testing::Values(Case{"a build or home folder",
+                         SchedulePlace::BesideProgram,
+                         Runs::AsUser,
+                         true,
+                         Holds::Nothing,
+                         {{"HOME", "{home}"}},
+                         "{exe}"},
+                    Case{"a build folder, a data folder set",
+                         SchedulePlace::BesideProgram,
+                         Runs::AsUser,
+                         true,
+                         Holds::Nothing,
+                         {{"HOME", "{home}"}, {"XDG_DATA_HOME", "{data}"}},
+                         "{exe}"},
+                    Case{"a closed folder that holds bs.dat",
+                         SchedulePlace::BesideProgram,
+                         Runs::AsUser,
+                         false,
+                         Holds::File,
+                         {{"HOME", "{home}"}, {"XDG_DATA_HOME", "{data}"}},
+                         "{exe}"},
+                    Case{"a closed folder that holds a dangling bs.dat link",
+                         SchedulePlace::BesideProgram,
+                         Runs::AsUser,
+                         false,
+                         Holds::DanglingLink,
+                         {{"HOME", "{home}"}, {"XDG_DATA_HOME", "{data}"}},
+                         "{exe}"},
+                    Case{"a system install, a data folder set",
+                         SchedulePlace::BesideProgram,
+                         Runs::AsUser,
+                         false,
+                         Holds::Nothing,
+                         {{"HOME", "{home}"}, {"XDG_DATA_HOME", "{data}"}},
+                         "{data}/velmora/"},
+                    Case{"a system install, a data folder with a slash",
+                         SchedulePlace::BesideProgram,
+                         Runs::AsUser,
+                         false,
+                         Holds::Nothing,
+                         {{"HOME", "{home}"}, {"XDG_DATA_HOME", "{data}/"}},
+                         "{data}/velmora/"},
+                    Case{"a system install, no data folder set",
+                         SchedulePlace::BesideProgram,
+                         Runs::AsUser,
+                         false,
+                         Holds::Nothing,
+                         {{"HOME", "{home}"}},
+                         "{home}/.local/share/velmora/"},
+                    Case{"a system install, an empty data folder",
+                         SchedulePlace::BesideProgram,
+                         Runs::AsUser,
+                         false,
+                         Holds::Nothing,
+                         {{"HOME", "{home}"}, {"XDG_DATA_HOME", ""}},
+                         "{home}/.local/share/velmora/"},
+                    Case{"a system install, a relative data folder",
+                         SchedulePlace::BesideProgram,
+                         Runs::AsUser,
+                         false,
+                         Holds::Nothing,
+                         {{"HOME", "{home}"}, {"XDG_DATA_HOME", "data"}},
+                         "{home}/.local/share/velmora/"},
+                    Case{"a system install, a home with a slash",
+                         SchedulePlace::BesideProgram,
+                         Runs::AsUser,
+                         false,
+                         Holds::Nothing,
+                         {{"HOME", "{home}/"}},
+                         "{home}/.local/share/velmora/"},
+                    Case{"a closed folder, root runs it",
+                         SchedulePlace::BesideProgram,
+                         Runs::AsRoot,
+                         false,
+                         Holds::Nothing,
+                         {{"HOME", "{home}"}},
+                         "{exe}"},
+                    // Installed for every user: the executable's folder is never used,
+                    // whatever it holds and whoever may write to it.
+                    Case{"installed, root runs it",
+                         SchedulePlace::PerUser,
+                         Runs::AsRoot,
+                         false,
+                         Holds::Nothing,
+                         {{"HOME", "{home}"}},
+                         "{home}/.local/share/velmora/"},
+                    Case{"installed, root runs it beside a bs.dat",
+                         SchedulePlace::PerUser,
+                         Runs::AsRoot,
+                         false,
+                         Holds::File,
+                         {{"HOME", "{home}"}, {"XDG_DATA_HOME", "{data}"}},
+                         "{data}/velmora/"},
+                    Case{"installed in an open folder",
+                         SchedulePlace::PerUser,
+                         Runs::AsUser,
+                         true,
+                         Holds::Nothing,
+                         {{"HOME", "{home}"}},
+                         "{home}/.local/share/velmora/"},
+                    Case{"installed beside a bs.dat",
+                         SchedulePlace::PerUser,
+                         Runs::AsUser,
+                         false,
+                         Holds::File,
+                         {{"HOME", "{home}"}, {"XDG_DATA_HOME", "{data}"}},
+                         "{data}/velmora/"},
+                    Case{"installed beside a dangling bs.dat link",
+                         SchedulePlace::PerUser,
+                         Runs::AsUser,
+                         true,
+                         Holds::DanglingLink,
+                         {{"HOME", "{home}"}},
+                         "{home}/.local/share/velmora/"}),
     [](const testing::TestParamInfo<Case>& param) {
         std::string name = param.param.what;
         for (char& c : name) {
@@ -146,6 +226,13 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// A build made for a system-wide install keeps every schedule per user, any
+// other beside the program where it may.
+TEST(ScheduleLocation, FollowsTheBuildsChoiceOfPlace) {
+    EXPECT_EQ(builtSchedulePlace(),
+              VELMORA_PER_USER_SCHEDULE ? SchedulePlace::PerUser : SchedulePlace::BesideProgram);
+}
 
 // Without a usable $HOME the home comes from the password database.
 TEST(ScheduleLocation, TakesTheHomeFromThePasswordDatabaseWithoutHome) {

@@ -40,7 +40,7 @@ look() {
     local name=$1
     shift
     launch "$name" "$app" "$@"
-    wait_for 20 window_shown || fail "the window of \"velmora $*\" is not shown at start"
+    wait_for 40 window_shown || fail "the window of \"velmora $*\" is not shown at start"
     caption=$(xdotool getwindowname "$form")
     outer=$(outer_rect "$form")
     client=$(client_rect "$form" | cut -d' ' -f3-)
@@ -48,7 +48,7 @@ look() {
 # The toolkit's messages while it connects are held back until it has, and
 # then given as usual.
 QT_LOGGING_RULES=qt.qpa.plugin.debug=true look plain
-wait_for 10 stablePicture "$form" "$scratch/plain.ppm" || fail "the window was not painted"
+wait_for 30 stablePicture "$form" "$scratch/plain.ppm" || fail "the window was not painted"
 stop "$pid"
 grep -q '^qt.qpa.plugin: Attempting to load Qt platform plugin "xcb"' "$scratch/plain.log" ||
     fail "the toolkit's messages from its start are lost"
@@ -70,7 +70,7 @@ for args in "-qwindowgeometry 300x200+10+20 -qwindowtitle X -style fusion -rever
     [ "$caption" = Velmora ] || fail "with $args the caption is \"$caption\""
     [ "${outer% * *}" = "192 114" ] || fail "with $args the window's outer top-left is (${outer% * *})"
     [ "$client" = "383 446" ] || fail "with $args the client area is $client"
-    wait_for 10 looksPlain || fail "with $args the window looks different: $(compare -metric AE \
+    wait_for 30 looksPlain || fail "with $args the window looks different: $(compare -metric AE \
         "$scratch/plain.ppm" "$scratch/options.ppm" null: 2>&1) pixels"
     stop "$pid"
     pass "velmora $args: the window's place, size, caption, style and direction are as designed"

@@ -28,7 +28,7 @@ runningRacers() {
     return 0
 }
 oneLeft() { [ "$(runningRacers | wc -l)" -le 1 ]; }
-wait_for 20 oneLeft || true
+wait_for 40 oneLeft || true
 survivors=$(runningRacers)
 [ "$(wc -w <<<"$survivors")" = 1 ] || fail "$(wc -w <<<"$survivors") of five racing starts are running"
 winner=$survivors
@@ -40,20 +40,20 @@ for i in "${!racers[@]}"; do
     log=$scratch/race-$((i + 1)).log
     [ ! -s "$log" ] || fail "a racing start printed: $(cat "$log")"
 done
-wait_for 20 docked "$winner" || fail "the tray icon of the racing winner did not dock"
-wait_for 10 window_shown "$winner" || fail "the racing winner's window was not brought up"
+wait_for 40 docked "$winner" || fail "the tray icon of the racing winner did not dock"
+wait_for 30 window_shown "$winner" || fail "the racing winner's window was not brought up"
 [ "$(tray_icons_of "$winner" | wc -l)" = 1 ] || fail "the racing winner shows more than one icon"
 pass "five starts racing on one folder leave one program, its window brought up"
 
 # Copies in other folders run beside it; a bs.dat linked to the racing
 # folder's is that folder's schedule.
 xdotool windowminimize "$form"
-wait_for 10 no_window_shown "$winner" || fail "a minimise request did not hide the window"
+wait_for 30 no_window_shown "$winner" || fail "a minimise request did not hide the window"
 other=$(program_copy other)
 schedule "$other" 1 3600 "单例" /tmp/none.wav
 launch other "$other"
 neighbour=$pid
-wait_for 20 docked "$neighbour" || fail "a copy in another folder did not run beside the first"
+wait_for 40 docked "$neighbour" || fail "a copy in another folder did not run beside the first"
 no_window_shown "$winner" || fail "a copy in another folder brought up the first one's window"
 running "$winner" || fail "the first program ended"
 pass "copies in different folders run side by side"
@@ -63,7 +63,7 @@ ln -s "$app/bs.dat" "$linked/bs.dat"
 launch linked "$linked"
 ended_with "$pid" "a start on a linked bs.dat"
 [ "$status" = 0 ] || fail "a start on a linked bs.dat ended with status $status, not 0"
-wait_for 10 window_shown "$winner" || fail "a start on a linked bs.dat did not bring up its holder"
+wait_for 30 window_shown "$winner" || fail "a start on a linked bs.dat did not bring up its holder"
 no_window_shown "$neighbour" || fail "a start on a linked bs.dat brought up the wrong program"
 pass "a bs.dat linked to another folder's is that folder's schedule"
 

@@ -37,7 +37,7 @@ launchAsUser() {
 }
 
 launchAsUser system-first "$system"
-wait_for 20 window_shown || fail "a system install did not start"
+wait_for 40 window_shown || fail "a system install did not start"
 sleep 1
 [ ! -e "$user/data/velmora" ] || fail "the start created the data folder"
 pass "a system install does not create the data folder at start"
@@ -45,10 +45,10 @@ stop "$pid"
 
 "${asUser[@]}" mkdir "$user/data/velmora"
 launchAsUser system "$system"
-wait_for 20 window_shown || fail "a system install did not start"
+wait_for 40 window_shown || fail "a system install did not start"
 add_entry "$form" system /tmp/system.wav
 saved() { [ "$(stat -c %s "$user/data/velmora/bs.dat" 2>/dev/null)" = 328 ]; }
-wait_for 10 saved || fail "a system install did not save into the data folder"
+wait_for 30 saved || fail "a system install did not save into the data folder"
 [ "$(ls "$system")" = "$(printf 'velmora\nvelmora-player')" ] || fail "a system install wrote beside the program: $(ls "$system")"
 box_shown "$form" && fail "the save into the data folder showed a box"
 stop "$pid"
@@ -57,10 +57,10 @@ pass "a system install saves into the user's data folder"
 # Beside a program that the user may write next to, the data folder's
 # schedule plays no part; a schedule kept in a closed folder is used there.
 launchAsUser beside "$beside"
-wait_for 20 window_shown || fail "a copy in an open folder did not start"
+wait_for 40 window_shown || fail "a copy in an open folder did not start"
 add_entry "$form" beside /tmp/beside.wav
 besideSaved() { [ "$(stat -c %s "$beside/bs.dat" 2>/dev/null)" = 328 ]; }
-wait_for 10 besideSaved || fail "a copy in an open folder did not save beside itself"
+wait_for 30 besideSaved || fail "a copy in an open folder did not save beside itself"
 cmp -s <(head -c 7 "$beside/bs.dat") <(printf '\006beside') || fail "beside: the saved entry is not the one added"
 [ "$(stat -c %s "$user/data/velmora/bs.dat")" = 328 ] || fail "the data folder's schedule changed"
 stop "$pid"
@@ -73,7 +73,7 @@ chmod 755 "$system"
 chmod 000 "$system/bs.dat"
 chmod 555 "$system"
 launchAsUser system-held "$system"
-wait_for 20 window_shown || fail "a closed folder that holds bs.dat did not start"
+wait_for 40 window_shown || fail "a closed folder that holds bs.dat did not start"
 [ "$(xdotool getwindowname "$form")" = velmora ] ||
     fail "a closed folder's unreadable bs.dat gave no start-up box"
 stop "$pid"

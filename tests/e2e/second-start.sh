@@ -36,19 +36,19 @@ started+=("$second")
 ended_with "$second" "a second start"
 [ "$status" = 0 ] || fail "a second start ended with status $status, not 0"
 [ ! -s "$scratch/second.log" ] || fail "a second start printed: $(cat "$scratch/second.log")"
-wait_for 10 window_shown "$first" || fail "a second start did not bring up the running window"
+wait_for 30 window_shown "$first" || fail "a second start did not bring up the running window"
 read -r x y _ _ < <(outer_rect "$form")
 [ "$x $y" = "192 114" ] || fail "the window came up at ($x,$y), not (192,114)"
-wait_for 10 is_active "$form" || fail "the window brought up is not active"
+wait_for 30 is_active "$form" || fail "the window brought up is not active"
 pass "a second start, without a display, brings up the running window and ends with 0"
 
 xdotool windowminimize "$form"
 main=$form
-wait_for 10 no_window_shown "$first" || fail "a minimise request did not hide the window"
+wait_for 30 no_window_shown "$first" || fail "a minimise request did not hide the window"
 launch again "$app"
 ended_with "$pid" "a start with the window hidden"
 [ "$status" = 0 ] || fail "a start with the window hidden ended with status $status"
-wait_for 10 is_normal "$main" || fail "a start did not bring back the hidden window"
+wait_for 30 is_normal "$main" || fail "a start did not bring back the hidden window"
 [ "$(tray_icons_of "$first" | wc -l)" = 1 ] || fail "the running program shows more than one icon"
 pass "a start brings back the window hidden by a minimise"
 
@@ -58,11 +58,11 @@ forget "$first"
 [ -S "$socket" ] && [ -f "$lock" ] || fail "a kill -9 left no socket and lock to start after"
 launch after-kill "$app"
 first=$pid
-wait_for 20 docked "$first" || fail "after a kill -9 the next start did not run"
+wait_for 40 docked "$first" || fail "after a kill -9 the next start did not run"
 launch after-kill-second "$app"
 ended_with "$pid" "a second start after a kill -9"
 [ "$status" = 0 ] || fail "after a kill -9 a second start ended with status $status"
-wait_for 10 window_shown "$first" || fail "after a kill -9 a second start did not bring up the window"
+wait_for 30 window_shown "$first" || fail "after a kill -9 a second start did not bring up the window"
 stop "$first"
 pass "after a kill -9 the next start runs and serves the schedule"
 

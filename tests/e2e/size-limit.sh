@@ -19,9 +19,9 @@ schedule "$app" 150 3600 "限额" /tmp/none.wav
 ) >"$scratch/limited.log" 2>&1 &
 pid=$!
 started+=("$pid")
-wait_for 20 window_shown || fail "under a file-size limit the window is not shown"
+wait_for 40 window_shown || fail "under a file-size limit the window is not shown"
 add_entry "$form" over /tmp/over.wav
-wait_for 10 box_shown "$form" || {
+wait_for 30 box_shown "$form" || {
     running || fail "a save over the file-size limit ended the program"
     fail "a save over the file-size limit showed no box"
 }

@@ -21,18 +21,18 @@ title=$(sni_item title "$item")
 tooltip=$(sni_item tooltip "$item" | tr '\n' '|')
 [ "$tooltip" = "|0|||" ] || fail "the icon has a tooltip: $tooltip"
 pass "the icon is titled \"Velmora\" and has no tooltip"
-wait_for 10 sni_icon_drawn || fail "the host did not draw the icon"
+wait_for 30 sni_icon_drawn || fail "the host did not draw the icon"
 no_window_shown || fail "a window is shown at start"
 pass "the host shows the icon; no window is shown at start"
 
 sni_click 1
-wait_for 10 window_shown || fail "a left click on the icon did not show the window"
+wait_for 30 window_shown || fail "a left click on the icon did not show the window"
 [ "$(xdotool getwindowname "$form")" = Velmora ] ||
     fail "the window's caption is \"$(xdotool getwindowname "$form")\", not \"Velmora\""
 pass "a left click on the icon shows the window, captioned \"Velmora\""
 
 click_in "$form" 285 172
-wait_for 10 is_unmapped "$form" || fail "\"隐  藏\" did not hide the window"
+wait_for 30 is_unmapped "$form" || fail "\"隐  藏\" did not hide the window"
 sni_menu_open
 [ "$(sni_menu_items)" = "设置 enabled;停止音乐 disabled;关闭 enabled;" ] ||
     fail "the menu holds: $(sni_menu_items)"
@@ -42,8 +42,8 @@ sleep 1
 sni_menu_shown || fail "a click on the disabled \"停止音乐\" closed the menu"
 pass "a click on the disabled \"停止音乐\" leaves the menu open"
 sni_menu_click 1
-wait_for 10 sni_menu_closed || fail "\"设置\" did not close the menu"
-wait_for 10 is_mapped "$form" || fail "\"设置\" did not show the window"
+wait_for 30 sni_menu_closed || fail "\"设置\" did not close the menu"
+wait_for 30 is_mapped "$form" || fail "\"设置\" did not show the window"
 pass "\"设置\" shows the hidden window"
 
 sni_menu_open

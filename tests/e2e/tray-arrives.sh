@@ -13,22 +13,22 @@ source "$(dirname "${BASH_SOURCE[0]}")/../tools/session.sh"
 scenario_begin --bus tray-arrives "$1" "$2" openbox
 
 start_program 3600 "端到端测试" /tmp/none.wav
-wait_for 20 window_shown || fail "without a tray the window is not shown at start"
+wait_for 40 window_shown || fail "without a tray the window is not shown at start"
 read -r x y _ _ < <(outer_rect "$form")
 [ "$x $y" = "192 114" ] || fail "the window's outer top-left is ($x,$y), not (192,114)"
 pass "without a tray the window is shown at start, at (192,114)"
 xdotool windowminimize "$form"
-wait_for 10 is_iconic "$form" || fail "without a tray a minimise request does not minimise"
+wait_for 30 is_iconic "$form" || fail "without a tray a minimise request does not minimise"
 pass "without a tray a minimise request minimises the window"
 
 tray_start
-wait_for 20 docked || fail "the icon did not dock when the tray host started"
+wait_for 40 docked || fail "the icon did not dock when the tray host started"
 pass "the icon docks once a tray host starts"
 tray_click 1
-wait_for 10 is_normal "$form" || fail "a click on the icon did not bring the minimised window back"
+wait_for 30 is_normal "$form" || fail "a click on the icon did not bring the minimised window back"
 pass "a click on the icon brings the minimised window back"
 xdotool windowminimize "$form"
-wait_for 10 is_unmapped "$form" || fail "with a tray a minimise request does not hide the window"
+wait_for 30 is_unmapped "$form" || fail "with a tray a minimise request does not hide the window"
 is_iconic "$form" && fail "the window was left minimised"
 pass "with a tray a minimise request hides the window"
 

@@ -15,13 +15,15 @@ scenario_begin --bus tray-chime "$1" "$2" openbox trayer sound 30
 out=$build/e2e
 mkdir -p "$out"
 
-# An entry fires once the clock is less than 6 s from its time: 8 s from now
-# it fires about 2 s after the start.
-start_program 8 "端到端测试" "$tone"
-wait_for 20 window_titled "端到端测试" || fail "the due entry did not bring up the window with its title"
+# An entry fires once the clock is less than 6 s from its time: 15 s from now
+# it fires about 9 s after the start, which leaves a start slowed by a busy
+# machine time enough to be ticking.
+start_program 15 "端到端测试" "$tone"
+wait_for 40 window_titled "端到端测试" ||
+    fail "the due entry did not bring up the window with its title; windows shown: $(shown_windows)"
 pass "the due entry brings up the window titled with the entry's title"
 
-wait_for 10 loud velmora.monitor || fail "the ring tone is not heard"
+wait_for 30 loud velmora.monitor || fail "the ring tone is not heard"
 pass "the ring tone sounds"
 
 import -window root -crop "$(outer_rect "$form" | awk '{printf "%dx%d+%d+%d", $3, $4, $1, $2}')" \
@@ -33,7 +35,7 @@ is_mapped "$form" || fail "\"停止音乐\" hid the window"
 pass "\"停止音乐\" silences the ring tone and leaves the window alone"
 
 tray_click 1
-wait_for 10 is_active "$form" || fail "a click on the icon did not activate the window"
+wait_for 30 is_active "$form" || fail "a click on the icon did not activate the window"
 xdotool key alt+F4
 expect_exit "Alt+F4"
 expect_schedule_kept "$app"

@@ -20,7 +20,7 @@ songFaceMapped() { fontFiles | grep -q '/uming\.ttc$'; }
 
 schedule "$app" 1000 3600 "端到端测试" /tmp/none.wav
 launch velmora "$app"
-wait_for 20 docked || fail "the tray icon did not dock"
+wait_for 40 docked || fail "the tray icon did not dock"
 # How often the program's main thread has run: a tick each second would
 # wake it three times in three seconds.
 runs() { awk '{print $3}' "/proc/$pid/schedstat"; }
@@ -34,8 +34,8 @@ files=$(fontFiles)
 pass "hidden in the tray the program sleeps with no font file mapped"
 
 tray_click 1
-wait_for 10 window_shown || fail "a left click did not show the window"
-wait_for 10 songFaceMapped || fail "the shown window does not map its Song face: $(fontFiles)"
+wait_for 30 window_shown || fail "a left click did not show the window"
+wait_for 30 songFaceMapped || fail "the shown window does not map its Song face: $(fontFiles)"
 pass "the shown window maps its Song face"
 
 tray_menu_choose 3

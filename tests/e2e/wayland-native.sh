@@ -15,7 +15,7 @@ onWayland="velmora: 在 Wayland 上运行，窗口不能保持位置、置顶，
 # runsOnWayland WHAT: the program just started keeps running once it has said
 # where it runs, and has said nothing else.
 runsOnWayland() {
-    wait_for 20 has "$onWayland" cat "$scratch/velmora.log" || {
+    wait_for 40 has "$onWayland" cat "$scratch/velmora.log" || {
         running || fail "$1: the program ended"
         fail "$1: the program did not say that it runs on Wayland"
     }

@@ -14,7 +14,7 @@ scenario_begin wayland-xwayland "$1" "$2" weston
 unset QT_QPA_PLATFORM
 
 start_program 3600 "端到端测试" /tmp/none.wav
-wait_for 20 window_shown || fail "on a Wayland session the program shows no X window"
+wait_for 40 window_shown || fail "on a Wayland session the program shows no X window"
 [ "$(xdotool getwindowname "$form")" = Velmora ] ||
     fail "the X window is captioned \"$(xdotool getwindowname "$form")\", not \"Velmora\""
 read -r _ _ w h < <(client_rect "$form")

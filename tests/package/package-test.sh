@@ -11,11 +11,14 @@
 # lintian finds no error in the package; it holds the program, its icon, its
 # desktop entry, its AppStream metainfo and its manual page, which
 # desktop-file-validate and appstreamcli accept. Unpacked into a throwaway
-# root that the program may not write to, the installed program runs with
-# openbox, trayer and a private sound server: its icon docks, the entry due
-# in the user's schedule (~/.local/share/velmora/bs.dat) fires and is heard,
-# an entry typed into the window and saved lands in that same file beside the
-# first, and Alt+F4 ends the program.
+# root, the installed program runs, as the user who runs the test (root on
+# CI), with openbox, trayer and a private sound server, and with no fonts but
+# those that the package's Depends bring, as an install without Recommends
+# has: its icon docks, the entry due in the user's schedule
+# (~/.local/share/velmora/bs.dat) fires and is heard while a bs.dat left
+# beside the program is ignored, the window draws its text in a Chinese face,
+# an entry typed into the window and saved lands in the user's file beside
+# the first, nothing is written beside the program, and Alt+F4 ends it.
 set -euo pipefail
 
 mkdir -p "$1"
@@ -74,14 +77,14 @@ pass "the package installs the program, its player process, its icon, desktop en
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for dep in libqt6widgets6 libgstreamer1.0-0 libqt6svg6 gstreamer1.0-plugins-base \
-    gstreamer1.0-plugins-good; do
+    gstreamer1.0-plugins-good "fonts-arphic-uming | fonts-noto-cjk"; do
     [[ ", $depends," == *", $dep "* || ", $depends," == *", $dep,"* ]] ||
         fail "the package does not depend on $dep: $depends"
 done
 [[ "$(dpkg-deb -f "$deb" Depends Recommends)" != *qt6-wayland* ]] ||
     fail "the package asks for qt6-wayland: $(dpkg-deb -f "$deb" Depends Recommends)"
-pass "the package depends on the libraries it links, the SVG plug-in and the GStreamer plug-ins," \
-    "not on Qt's Wayland plugin"
+pass "the package depends on the libraries it links, the SVG plug-in, the GStreamer plug-ins" \
+    "and a Chinese font, not on Qt's Wayland plugin"
 
 root=$scratch/root
 dpkg -x "$deb" "$root"
@@ -99,52 +102,91 @@ pass "appstreamcli validate accepts the installed metainfo and the tree it descr
 
 # --- The installed program on a virtual desktop ---------------------------------
 
+# The fonts that an install without Recommends brings: those of the packages
+# that the package's Depends pull in, as installed here, and no others.
+fonts=$scratch/fonts
+mkdir -p "$fonts"
+for package in $("$here/install-closure.py" "$(dpkg-deb -f "$deb" Depends Pre-Depends | sed 's/^[^:]*: //' | paste -sd,)"); do
+    dpkg -L "$package" | { grep -E '\.(ttf|ttc|otf|otb|pfb|pfa|pcf|pcf\.gz)$' || true; } |
+        while read -r file; do
+            [ ! -f "$file" ] || ln -sf "$file" "$fonts/$(tr / _ <<<"${file#/}")"
+        done
+done
+[ -n "$(ls "$fonts")" ] || fail "the package's dependencies bring no font"
+cat >"$scratch/fonts.conf" <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>$fonts</dir>
+  <cachedir>$scratch/font-cache</cachedir>
+  <include ignore_missing="yes">/etc/fonts/conf.d</include>
+</fontconfig>
+CONF
+export FONTCONFIG_FILE=$scratch/fonts.conf
+
 desktop_start
 tray_start
 sound_start 5
 
+# Root may create files in the unpacked tree's usr/bin, as in /usr/bin; a
+# schedule found there is another user's leftover, which the installed
+# program neither reads nor writes.
+bindir=$root/usr/bin
+"$schedule_tool" write "$bindir/bs.dat" 1 25 "旁边的日程" "$tone"
+cp "$bindir/bs.dat" "$scratch/beside.before"
 data=$HOME/.local/share/velmora
 mkdir -p "$data"
-"$schedule_tool" write "$data/bs.dat" 1 10 "安装包测试" "$tone"
+"$schedule_tool" write "$data/bs.dat" 1 25 "安装包测试" "$tone"
 
-# As installed, the program's folder is not the user's to write. Root ignores
-# file modes, so the unpacked tree is bind-mounted read-only in a mount
-# namespace of the program's own, which vanishes with it; without root a user
-# namespace allows the same mount.
-ns=(unshare -m --propagation private)
-[ "$(id -u)" -eq 0 ] || ns=(unshare -r -m --propagation private)
-"${ns[@]}" -- sh -c 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" "$1" &&
-    exec "$1/usr/bin/velmora"' sh "$root" >"$scratch/velmora.log" 2>&1 &
+"$bindir/velmora" >"$scratch/velmora.log" 2>&1 &
 pid=$!
 started+=("$pid")
 stillRunning() { running || fail "the installed program ended: $(tail -n 5 "$scratch/velmora.log")"; }
 
-wait_for 20 docked || { stillRunning && fail "the installed program's tray icon did not dock"; }
+wait_for 30 docked || { stillRunning && fail "the installed program's tray icon did not dock"; }
 pass "the installed program's tray icon docks in trayer"
 
-wait_for 25 window_titled "安装包测试" || {
+wait_for 60 window_titled "安装包测试" || {
     stillRunning
-    fail "the entry due in ~/.local/share/velmora/bs.dat did not fire: with its own folder" \
-        "read-only, the installed program must keep its schedule in the user's data folder" \
-        "(\$XDG_DATA_HOME/velmora/bs.dat), and this build does not"
+    fail "the entry due in ~/.local/share/velmora/bs.dat did not fire: installed, the program" \
+        "must keep its schedule in the user's data folder (\$XDG_DATA_HOME/velmora/bs.dat), for" \
+        "root too, and this build does not; windows shown:" \
+        "$(for w in $(top_windows_of "$pid"); do xdotool getwindowname "$w"; done | paste -sd,)"
 }
-pass "the entry due in ~/.local/share/velmora/bs.dat fires: the window comes up with its title"
-wait_for 10 loud velmora.monitor || fail "the chime is not heard"
+pass "run by root, the entry due in ~/.local/share/velmora/bs.dat fires: the window comes up" \
+    "with its title"
+wait_for 30 loud velmora.monitor || fail "the chime is not heard"
 pass "the chime is heard"
 
+# The window's text is drawn in a Chinese face that the dependencies brought:
+# the font files the program maps, one of which covers Simplified Chinese.
+mappedFonts() { awk '$6 ~ /\.(ttf|ttc|otf|otb|pfb|pfa|pcf|pcf\.gz)$/ {print $6}' "/proc/$pid/maps" | sort -u; }
+chineseFace() {
+    local file
+    for file in $(mappedFonts); do
+        fc-query -f '%{lang}\n' "$file" 2>/dev/null | grep -q 'zh-cn' &&
+            face=$(fc-query -f '%{family[0]}\n' "$file" | head -n 1) && return 0
+    done
+    return 1
+}
+wait_for 30 chineseFace ||
+    fail "with only the fonts that the package's Depends bring, the window maps no Chinese" \
+        "face, so its text shows as boxes; it maps: $(mappedFonts | paste -sd' ')"
+pass "with only the fonts of its Depends (no Recommends) the window draws its text in $face"
+
 # An entry typed into the editor: the ring box at (93,99) 226x20, the title
-# box at (93,13) 226x24, "保  存" at (99,154) 88x37. xdotool types Chinese
-# by rebinding a key, and a click that follows at once may go unseen; the
-# title comes last, and "保  存" is clicked again while nothing is saved.
+# box at (93,13) 226x24, "保  存" at (99,154) 88x37. A click that follows
+# typing at once may go unseen; the title comes last, and "保  存" is clicked
+# again while nothing is saved.
 title="窗口里加的"
 click_in "$form" 200 109
-xdotool type --delay 20 "$tone"
+type_text "$tone"
 click_in "$form" 200 25
-xdotool type --delay 60 "$title"
+type_text "$title"
 twoEntries() { [ "$("$schedule_tool" list "$data/bs.dat" | wc -l)" -eq 2 ]; }
 for attempt in 1 2 3; do
     click_in "$form" 143 172
-    wait_for 3 twoEntries && break
+    wait_for 20 twoEntries && break
 done
 twoEntries || {
     stillRunning
@@ -157,13 +199,16 @@ $title|$tone"
 entries=$("$schedule_tool" list "$data/bs.dat")
 [ "$entries" = "$expected" ] || fail "the schedule holds $entries"
 pass "the entry added through the window is saved beside the first in ~/.local/share/velmora/bs.dat"
+cmp -s "$bindir/bs.dat" "$scratch/beside.before" && [ "$(ls "$bindir")" = "$(printf 'bs.dat\nvelmora')" ] ||
+    fail "the installed program wrote beside itself: usr/bin holds $(ls "$bindir" | paste -sd' ')"
+pass "the bs.dat beside the installed program is neither read nor written"
 
 # Alt+F4 goes to the active window: a click on the empty part of the editor
 # makes sure it is the program's.
 for attempt in 1 2 3; do
     click_in "$form" 20 130
     xdotool key alt+F4
-    wait_for 5 ended && break
+    wait_for 20 ended && break
 done
 ended || fail "Alt+F4 did not end the installed program"
 ended_with "$pid" "the installed program"

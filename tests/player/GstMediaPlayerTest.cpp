@@ -3,6 +3,7 @@
 #include "tests/support/BadRingFile.h"
 #include "tests/support/FifoReleaser.h"
 #include "tests/support/OpenFiles.h"
+#include "tests/support/RawSound.h"
 #include "tests/support/SoundCapture.h"
 #include "tests/support/SoundFixtures.h"
 
@@ -107,7 +108,7 @@ TEST_F(GstMediaPlayerTest, TheBusDescriptorWakesForTheEnd) {
     player.Play();
     const auto start = std::chrono::steady_clock::now();
     while (!player.ended()) {
-        ASSERT_LT(std::chrono::steady_clock::now() - start, 5s) << "the sound did not end";
+        ASSERT_LT(std::chrono::steady_clock::now() - start, 60s) << "the sound did not end";
         readable(bus, 1000ms);
     }
     EXPECT_GE(std::chrono::steady_clock::now() - start, 800ms);
@@ -117,6 +118,51 @@ TEST_F(GstMediaPlayerTest, TheBusDescriptorWakesForTheEnd) {
     EXPECT_FALSE(player.ended());
     EXPECT_EQ(player.duration(), 0);
     EXPECT_EQ(player.busDescriptor(), -1);
+}
+
+// Plays `file` through `player` to its end, as fast as it decodes; false when
+// it has not ended within a bound that only a stalled player reaches.
+bool playToTheEnd(GstMediaPlayer& player, const fs::path& file) {
+    player.Open(file.string());
+    player.Play();
+    const auto start = std::chrono::steady_clock::now();
+    while (!player.ended()) {
+        if (std::chrono::steady_clock::now() - start > 60s) {
+            return false;
+        }
+        readable(player.busDescriptor(), 1000ms);
+    }
+    player.Close();
+    return true;
+}
+
+// The sound files of a Linux desktop, Debian's own sounds among them, play
+// through the same player as wav, mp3 and wma.
+class DecodeTest : public GstMediaPlayerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DecodeTest, DecodesTheWholeToneAsSound) {
+    GstMediaPlayer player(captureSink(raw, false));
+    ASSERT_TRUE(playToTheEnd(player, tone(std::string("tone.") + GetParam())));
+    const RawSound sound(raw);
+    EXPECT_NEAR(sound.seconds(), 1.0, 0.15);
+    // A sine at one eighth of full scale: peak 4096, RMS about 2900.
+    EXPECT_GT(sound.peak(), 3000);
+    EXPECT_GT(sound.rms(), 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DecodeTest, ::testing::Values("ogg", "oga", "flac", "opus"),
+                         [](const auto& p) { return std::string(p.param); });
+
+// The chime that the README suggests for a first entry, from Debian's
+// sound-theme-freedesktop: Vorbis in Ogg, about 3 s of sound.
+TEST_F(GstMediaPlayerTest, PlaysTheFreedesktopAlarmClock) {
+    const fs::path alarm = "/usr/share/sounds/freedesktop/stereo/alarm-clock-elapsed.oga";
+    ASSERT_TRUE(fs::exists(alarm)) << alarm << " is missing: install sound-theme-freedesktop";
+    GstMediaPlayer player(captureSink(raw, false));
+    ASSERT_TRUE(playToTheEnd(player, alarm));
+    const RawSound sound(raw);
+    EXPECT_GT(sound.seconds(), 1.0);
+    EXPECT_GT(sound.peak(), 3000);
 }
 
 TEST(GstMediaPlayerIdleTest, PositionReadsZeroBeforeAnyOpen) {

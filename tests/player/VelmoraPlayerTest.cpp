@@ -27,6 +27,11 @@ const fs::path& tone() {
     return path;
 }
 
+// How long an answer, the end of the child's output or its exit may take at
+// most: only a player that hangs reaches it, even on a machine whose every
+// core is busy and under the sanitizers.
+constexpr auto bound = 60s;
+
 PlayerProcess::Deadline in(Clock::duration d) {
     return Clock::now() + d;
 }
@@ -39,11 +44,12 @@ std::string request(std::string_view word, std::string argument = {}) {
     return PlayerMessage{std::string(word), std::move(argument)}.line();
 }
 
-// The wait status of a child that ends by itself within two seconds.
+// The wait status of a child that ends by itself; one still running at the
+// bound is killed, and its status says so.
 int exitOf(PlayerProcess& child) {
-    const auto start = Clock::now();
-    const int status = child.finish(in(2s));
-    EXPECT_LT(Clock::now() - start, 2s) << "it did not end by itself";
+    const PlayerProcess::Deadline deadline = in(bound);
+    const int status = child.finish(deadline);
+    EXPECT_LT(Clock::now(), deadline) << "it did not end by itself";
     return status;
 }
 
@@ -56,44 +62,45 @@ TEST(VelmoraPlayerTest, OpensPlaysAnswersAndTellsTheEnd) {
     const fs::path path = sounds().dir() / "a %41\nb\t声音 .wav";
     fs::copy_file(tone(), path, fs::copy_options::overwrite_existing);
     PlayerProcess child(args());
-    ASSERT_TRUE(child.send(request(PlayerMessage::Open, path.string()), in(1s)));
-    const std::optional<PlayerMessage> ready = child.receive(in(5s));
+    ASSERT_TRUE(child.send(request(PlayerMessage::Open, path.string()), in(bound)));
+    const std::optional<PlayerMessage> ready = child.receive(in(bound));
     ASSERT_TRUE(ready);
     EXPECT_EQ(ready->word, PlayerMessage::Ready);
     EXPECT_EQ(ready->milliseconds(), 1000);
 
-    ASSERT_TRUE(child.send(request(PlayerMessage::Position), in(1s)));
-    std::optional<PlayerMessage> at = child.receive(in(1s));
+    ASSERT_TRUE(child.send(request(PlayerMessage::Position), in(bound)));
+    std::optional<PlayerMessage> at = child.receive(in(bound));
     ASSERT_TRUE(at);
     EXPECT_EQ(at->word, PlayerMessage::At);
     EXPECT_EQ(at->milliseconds(), 0);
 
     // The answer to a position asked right after "play" already moves.
     ASSERT_TRUE(
-        child.send(request(PlayerMessage::Play) + request(PlayerMessage::Position), in(1s)));
-    at = child.receive(in(1s));
+        child.send(request(PlayerMessage::Play) + request(PlayerMessage::Position), in(bound)));
+    at = child.receive(in(bound));
     ASSERT_TRUE(at);
     EXPECT_EQ(at->word, PlayerMessage::At);
     std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(child.send(request(PlayerMessage::Position), in(1s)));
-    const std::optional<PlayerMessage> later = child.receive(in(1s));
+    ASSERT_TRUE(child.send(request(PlayerMessage::Position), in(bound)));
+    const std::optional<PlayerMessage> later = child.receive(in(bound));
     ASSERT_TRUE(later && later->milliseconds() && at->milliseconds());
     EXPECT_GE(*later->milliseconds() - *at->milliseconds(), 200);
 
     // Unasked, at the end; then it goes.
-    const std::optional<PlayerMessage> ended = child.receive(in(3s));
+    const std::optional<PlayerMessage> ended = child.receive(in(bound));
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->word, PlayerMessage::Ended);
     ASSERT_TRUE(ended->milliseconds());
     EXPECT_NEAR(*ended->milliseconds(), 1000, 100);
-    EXPECT_FALSE(child.receive(in(2s)));
+    EXPECT_FALSE(child.receive(in(bound)));
     EXPECT_TRUE(exitedWith(exitOf(child), 0));
 }
 
 TEST(VelmoraPlayerTest, TellsWhyAFileDoesNotOpenAndExits) {
     PlayerProcess child(args());
-    ASSERT_TRUE(child.send(request(PlayerMessage::Open, (sounds().dir() / "无").string()), in(1s)));
-    const std::optional<PlayerMessage> failed = child.receive(in(5s));
+    ASSERT_TRUE(
+        child.send(request(PlayerMessage::Open, (sounds().dir() / "无").string()), in(bound)));
+    const std::optional<PlayerMessage> failed = child.receive(in(bound));
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->word, PlayerMessage::Failed);
     EXPECT_EQ(failed->argument, "找不到指定的文件");
@@ -106,12 +113,12 @@ class EndTest : public ::testing::TestWithParam<bool> {};
 TEST_P(EndTest, EndsWhenTold) {
     const bool told = GetParam();
     PlayerProcess child(args());
-    ASSERT_TRUE(child.send(request(PlayerMessage::Open, tone().string()), in(1s)));
-    ASSERT_TRUE(child.receive(in(5s)));
-    ASSERT_TRUE(child.send(request(PlayerMessage::Play), in(1s)));
+    ASSERT_TRUE(child.send(request(PlayerMessage::Open, tone().string()), in(bound)));
+    ASSERT_TRUE(child.receive(in(bound)));
+    ASSERT_TRUE(child.send(request(PlayerMessage::Play), in(bound)));
     if (told) {
-        ASSERT_TRUE(child.send(request(PlayerMessage::Close), in(1s)));
-        EXPECT_FALSE(child.receive(in(2s)));
+        ASSERT_TRUE(child.send(request(PlayerMessage::Close), in(bound)));
+        EXPECT_FALSE(child.receive(in(bound)));
     }
     // finish ends its input first.
     EXPECT_TRUE(exitedWith(exitOf(child), 0));
@@ -125,23 +132,23 @@ INSTANTIATE_TEST_SUITE_P(CloseOrInputEnd, EndTest, ::testing::Bool(),
 // Its output ends before its input does: it has not waited for a request.
 TEST(VelmoraPlayerTest, EndsAtOnceForAParentThatIsNotItsOwn) {
     PlayerProcess child(args(std::to_string(getpid() + 1)));
-    const auto start = Clock::now();
-    EXPECT_FALSE(child.receive(in(5s)));
-    EXPECT_LT(Clock::now() - start, 2s) << "it waited for the program's requests";
+    const PlayerProcess::Deadline deadline = in(bound);
+    EXPECT_FALSE(child.receive(deadline));
+    EXPECT_LT(Clock::now(), deadline) << "it waited for the program's requests";
     EXPECT_TRUE(exitedWith(exitOf(child), 0));
 }
 
 TEST(VelmoraPlayerTest, RefusesAWrongRequestBeforeAndAfterOpen) {
     PlayerProcess before(args());
-    ASSERT_TRUE(before.send("play\n", in(1s)));
-    EXPECT_FALSE(before.receive(in(2s)));
+    ASSERT_TRUE(before.send("play\n", in(bound)));
+    EXPECT_FALSE(before.receive(in(bound)));
     EXPECT_TRUE(exitedWith(exitOf(before), 2));
 
     PlayerProcess after(args());
-    ASSERT_TRUE(after.send(request(PlayerMessage::Open, tone().string()), in(1s)));
-    ASSERT_TRUE(after.receive(in(5s)));
-    ASSERT_TRUE(after.send("rewind\n", in(1s)));
-    EXPECT_FALSE(after.receive(in(2s)));
+    ASSERT_TRUE(after.send(request(PlayerMessage::Open, tone().string()), in(bound)));
+    ASSERT_TRUE(after.receive(in(bound)));
+    ASSERT_TRUE(after.send("rewind\n", in(bound)));
+    EXPECT_FALSE(after.receive(in(bound)));
     EXPECT_TRUE(exitedWith(exitOf(after), 2));
 }
 

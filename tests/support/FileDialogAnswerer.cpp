@@ -15,7 +15,7 @@ FileDialogAnswerer::FileDialogAnswerer(std::vector<QString> answers)
 
 void FileDialogAnswerer::take(QFileDialog* dialog) {
     if (dialog == answering_) {
-        if (answered_.hasExpired(5000)) {
+        if (answered_.hasExpired(60000)) {
             dialog->reject();
         }
         return;

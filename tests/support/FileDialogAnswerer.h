@@ -11,7 +11,7 @@
 // Answers the file choosers that open while it lives, each with the next
 // answer in turn: a full path is selected and confirmed, an empty one (or a
 // chooser beyond the answers) is cancelled. It records the files each chooser
-// offered when it opened. A chooser still open five seconds after it was
+// offered when it opened. A chooser still open a minute after it was
 // answered is cancelled, so that a test fails instead of waiting for ever.
 class FileDialogAnswerer {
 public:

@@ -30,6 +30,13 @@ fs::path SoundFixtures::tone(const std::string& name, double seconds) const {
         argv.insert(argv.end(), {"-c:a", "libmp3lame", "-b:a", "64k"});
     } else if (ext == ".wma") {
         argv.insert(argv.end(), {"-c:a", "wmav2", "-f", "asf"});
+    } else if (ext == ".ogg" || ext == ".oga") {
+        argv.insert(argv.end(), {"-c:a", "libvorbis", "-f", "ogg"});
+    } else if (ext == ".flac") {
+        argv.insert(argv.end(), {"-c:a", "flac"});
+    } else if (ext == ".opus") {
+        // Opus codes 48 kHz and a few lower rates, not 22050 Hz.
+        argv.insert(argv.end(), {"-c:a", "libopus", "-ar", "48000", "-f", "ogg"});
     } else {
         throw std::invalid_argument("no encoder for " + name);
     }

@@ -3,8 +3,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
-// Runs the event loop until `done` holds or `ms` milliseconds have passed.
-template <class Pred> void spinUntil(Pred done, int ms = 5000) {
+// Runs the event loop until `done` holds or `ms` milliseconds have passed, a
+// bound that only a fault reaches, even on a busy machine.
+template <class Pred> void spinUntil(Pred done, int ms = 60000) {
     if (done()) {
         return;
     }

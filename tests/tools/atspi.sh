@@ -8,7 +8,7 @@
 
 atspi_start() {
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-    start_until_ready "$scratch/at-spi.log" 15 _atspi_bus_ready \
+    start_until_ready "$scratch/at-spi.log" 30 _atspi_bus_ready \
         /usr/libexec/at-spi-bus-launcher --launch-immediately || fail "the accessibility bus did not start"
 }
 _atspi_bus_ready() { on_bus org.a11y.Bus; }

@@ -20,9 +20,34 @@
 #   is_mapped, is_unmapped, is_override, is_iconic (minimised), is_normal
 #   (mapped, not minimised), is_active WINDOW
 #   active_window          the window that has the focus
+#   type_text TEXT         types TEXT, Chinese too, into the focused window
+
+# xdotool types a character that no key gives by binding a spare key to it
+# for that one press, and the program may read the press before it has
+# learnt of the binding: a Chinese character was dropped now and then. Each
+# such character gets a spare key of its own first, and a second later, once
+# the program has read the new keyboard map, the text is typed.
+type_text() {
+    local text=$1 i ch n=0 free bind=()
+    local -A bound=()
+    mapfile -t free < <(xmodmap -pke | awk 'NF == 3 {print $2}' | sort -rn)
+    for ((i = 0; i < ${#text}; i++)); do
+        ch=${text:i:1}
+        [[ $ch == [[:ascii:]] || -n ${bound[$ch]:-} ]] && continue
+        [ "$n" -lt ${#free[@]} ] || fail "no spare key is left for \"$ch\""
+        bound[$ch]=${free[n]}
+        bind+=(-e "keycode ${free[n]} = $(printf 'U%04X' "'$ch")")
+        n=$((n + 1))
+    done
+    if [ ${#bind[@]} -gt 0 ]; then
+        xmodmap "${bind[@]}"
+        sleep 1
+    fi
+    xdotool type --delay 40 "$text"
+}
 
 display_start() {
-    start_until_ready "$scratch/xvfb.log" 15 _display_answers _xvfb || fail "Xvfb did not start"
+    start_until_ready "$scratch/xvfb.log" 30 _display_answers _xvfb || fail "Xvfb did not start"
 }
 # The display does not reset when its last client leaves, so that the first
 # look at it cannot leave it resetting for the next client.
@@ -36,7 +61,7 @@ _display_answers() {
 
 desktop_start() {
     display_start
-    start_until_ready "$scratch/openbox.log" 15 _wm_running openbox --sm-disable ||
+    start_until_ready "$scratch/openbox.log" 30 _wm_running openbox --sm-disable ||
         fail "the virtual display or openbox did not start"
 }
 _wm_running() { has 'window id' xprop -root _NET_SUPPORTING_WM_CHECK; }

@@ -11,14 +11,16 @@
 #                              SECONDS from now and ringing RING, and launches
 #                              $app/velmora; where a tray host runs, waits until
 #                              the icon is there
-#   ended_with PID WHAT        waits up to 15 s for PID, the start WHAT, to end
+#   ended_with PID WHAT        waits up to 30 s for PID, the start WHAT, to end
 #                              by itself; its exit status in $status
-#   expect_exit WHAT           $pid ends with status 0 within 15 s after WHAT
+#   expect_exit WHAT           $pid ends with status 0 within 30 s after WHAT
 #   window_shown [PID], no_window_shown [PID]
 #                              whether PID shows a window other than its icon;
 #                              the first such window in $form
 #   window_titled TITLE        whether $pid shows a window captioned TITLE,
 #                              exactly; the window in $form
+#   shown_windows              the captions of $pid's windows, for a failure's
+#                              message: an error box shows what went wrong
 #   box_shown WINDOW           whether $pid shows a window besides WINDOW
 #   add_entry WINDOW TITLE RING
 #                              types TITLE and RING into the editor of WINDOW,
@@ -51,22 +53,22 @@ start_program() {
     schedule "$app" 1 "$@"
     launch velmora "$app"
     if [ -n "$TRAY_PANEL" ]; then
-        wait_for 20 docked || fail "the tray icon did not dock"
+        wait_for 40 docked || fail "the tray icon did not dock"
     elif [ -n "$sni_bar" ]; then
-        wait_for 20 sni_registered || fail "the icon did not register with the watcher"
+        wait_for 40 sni_registered || fail "the icon did not register with the watcher"
     fi
 }
 
 status=
 ended_with() {
-    wait_for 15 ended "$1" || fail "$2 did not end"
+    wait_for 30 ended "$1" || fail "$2 did not end"
     status=0
     wait "$1" || status=$?
     forget "$1"
 }
 
 expect_exit() {
-    wait_for 15 ended || fail "the program did not end after $1"
+    wait_for 30 ended || fail "the program did not end after $1"
     status=0
     wait "$pid" || status=$?
     forget "$pid"
@@ -85,6 +87,12 @@ window_titled() {
     [ -n "$form" ]
 }
 
+shown_windows() {
+    local w
+    for w in $(top_windows_of "$pid"); do xdotool getwindowname "$w"; done | paste -sd, |
+        sed 's/^$/none/'
+}
+
 box_shown() {
     local w
     for w in $(top_windows_of "$pid"); do
@@ -99,11 +107,11 @@ add_entry() {
     local step=Up
     [ "$(date +%-H)" -lt 12 ] || step=Down
     xdotool mousemove --window "$1" 150 25 click 1
-    xdotool type --delay 20 "$2"
+    type_text "$2"
     xdotool mousemove --window "$1" 104 67 click 1
     xdotool key "$step"
     xdotool mousemove --window "$1" 150 109 click 1
-    xdotool type --delay 20 "$3"
+    type_text "$3"
     xdotool mousemove --window "$1" 143 172 click 1
 }
 

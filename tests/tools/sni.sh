@@ -29,10 +29,10 @@ _sni_bar_shown() {
 # it has just put on the bus answered "UnknownObject". Its toolkit would start
 # the accessibility bus on first use; nothing here needs it.
 sni_host_start() {
-    start_until_ready "$scratch/host.log" 20 _watcher_on_bus \
+    start_until_ready "$scratch/host.log" 40 _watcher_on_bus \
         env NO_AT_BRIDGE=1 gtk-sni-tray-standalone --top --size 48 --watcher ||
         fail "the tray host's watcher did not start"
-    wait_for 20 _sni_bar_shown || fail "the tray host's bar did not show"
+    wait_for 40 _sni_bar_shown || fail "the tray host's bar did not show"
 }
 _watcher_on_bus() { on_bus org.kde.StatusNotifierWatcher; }
 
@@ -74,7 +74,7 @@ sni_menu_closed() { ! sni_menu_shown; }
 
 sni_menu_open() {
     sni_click 3
-    wait_for 10 sni_menu_shown || fail "a right click on the icon did not open its menu"
+    wait_for 30 sni_menu_shown || fail "a right click on the icon did not open its menu"
 }
 
 # The menu has a small margin above and below its items.

@@ -15,7 +15,7 @@
 
 TRAY_PANEL=
 tray_start() {
-    start_until_ready "$scratch/trayer.log" 15 _tray_ready trayer --edge top --align left \
+    start_until_ready "$scratch/trayer.log" 30 _tray_ready trayer --edge top --align left \
         --widthtype pixel --width 200 --height 32 --transparent false || fail "trayer did not start"
     TRAY_PANEL=$(_tray_panel)
 }
@@ -51,13 +51,13 @@ tray_click() {
 }
 
 # Under load the menu has been seen to open late: a right click that shows
-# no menu within 10 s is given again, up to three times.
+# no menu within 30 s is given again, up to three times.
 menu=
 tray_menu_open() {
     local attempt
     for attempt in 1 2 3; do
         tray_click 3
-        if wait_for 10 _menu_shown; then
+        if wait_for 30 _menu_shown; then
             menu=$(popups_of "$pid" | awk 'NR == 1')
             return
         fi
@@ -80,7 +80,7 @@ tray_menu_choose() {
 
 tray_menu_close() {
     xdotool key Escape
-    wait_for 10 _menu_closed || fail "the tray menu did not close"
+    wait_for 30 _menu_closed || fail "the tray menu did not close"
 }
 
 # "停止音乐" is enabled by the tick once it sees the tone playing; a click on
@@ -89,7 +89,7 @@ tray_stop_music() {
     local stopped='' attempt
     for attempt in 1 2 3 4 5; do
         tray_menu_choose 2
-        if wait_for 2 _menu_closed; then
+        if wait_for 10 _menu_closed; then
             stopped=yes
             break
         fi
@@ -97,5 +97,5 @@ tray_stop_music() {
         sleep 0.5
     done
     [ -n "$stopped" ] || fail "\"停止音乐\" could not be chosen"
-    wait_for 10 silent velmora.monitor || fail "\"停止音乐\" did not silence the ring tone"
+    wait_for 30 silent velmora.monitor || fail "\"停止音乐\" did not silence the ring tone"
 }

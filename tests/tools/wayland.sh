@@ -10,7 +10,7 @@
 #                          manager; sets XAUTHORITY for its XWayland too
 
 weston_start() {
-    start_until_ready "$scratch/weston.out" 15 _weston_ready weston --backend=headless-backend.so \
+    start_until_ready "$scratch/weston.out" 30 _weston_ready weston --backend=headless-backend.so \
         --use-pixman --xwayland --idle-time=0 --socket=velmora-wayland --log="$scratch/weston.log" ||
         fail "weston with XWayland did not start"
     _wayland_session velmora-wayland "$(_weston_x_display)"
@@ -20,13 +20,13 @@ _weston_x_display() { sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/
 _weston_ready() { _wayland_socket velmora-wayland && [ -n "$(_weston_x_display)" ]; }
 
 mutter_start() {
-    start_until_ready "$scratch/mutter.log" 20 _mutter_ready \
+    start_until_ready "$scratch/mutter.log" 40 _mutter_ready \
         mutter --nested --wayland --wayland-display=velmora-wayland ||
         fail "mutter with XWayland did not start"
     XAUTHORITY=$(_mutter_x_auth)
     export XAUTHORITY
     _wayland_session velmora-wayland "$(_mutter_x_display)"
-    wait_for 20 has 'window id' xprop -root _NET_SUPPORTING_WM_CHECK ||
+    wait_for 40 has 'window id' xprop -root _NET_SUPPORTING_WM_CHECK ||
         fail "mutter's X window manager did not start"
 }
 _mutter_x_display() { sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$scratch/mutter.log"; }

@@ -52,7 +52,7 @@ std::vector<QAccessibleInterface*> related(QAccessibleInterface* object,
 class AccessibilityTest : public FormFixture {
 protected:
     void SetUp() override {
-        spinUntil([] { return QAccessible::isActive(); }, 10000);
+        spinUntil([] { return QAccessible::isActive(); });
         ASSERT_TRUE(QAccessible::isActive()) << "no accessibility bus: run under atspi-session.sh";
         updates.clear();
         QAccessible::installUpdateHandler(recordUpdate);

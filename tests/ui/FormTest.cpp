@@ -89,7 +89,8 @@ TEST_F(FormTest, TextsMenusAndChooserAreTheDesignedOnes) {
     EXPECT_TRUE(f.RxTrayIcon1->toolTip().isEmpty());
 
     EXPECT_EQ(f.OpenDialog1, nullptr); // made on first use
-    EXPECT_EQ(f.openDialog()->nameFilters(), QStringList({"音乐文件 (*.wav *.mp3 *.wma)"}));
+    EXPECT_EQ(f.openDialog()->nameFilters(),
+              QStringList({"音乐文件 (*.wav *.mp3 *.wma *.ogg *.oga *.flac *.opus)"}));
     auto* types = f.openDialog()->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     ASSERT_NE(types, nullptr);
     EXPECT_EQ(types->count(), 1);

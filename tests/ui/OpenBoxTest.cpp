@@ -32,7 +32,7 @@ bool whileABoxIsOpen(const std::function<void()>& open,
         box->close();
     });
     open();
-    spinUntil([&] { return done; }, 20000);
+    spinUntil([&] { return done; });
     return done;
 }
 

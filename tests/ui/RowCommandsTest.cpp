@@ -254,7 +254,7 @@ TEST_P(DeleteWhileFiringTest, DeletesTheRowChosenBeforeTheBox) {
     start();
     bool firedInside = false;
     ModalAnswerer boxes({QMessageBox::Yes}, [&](QMessageBox*) {
-        spinUntil([&] { return form->itms[static_cast<std::size_t>(c.firing)].done; }, 3000);
+        spinUntil([&] { return form->itms[static_cast<std::size_t>(c.firing)].done; });
         firedInside = form->itms[static_cast<std::size_t>(c.firing)].done;
     });
     run(form->N2, c.deleted);
