@@ -56,34 +56,36 @@ public:
     TForm1(std::string dataDir, std::unique_ptr<MediaPlayer> player, const Clock& clock);
     ~TForm1() override;
 
-    TImageList ImageList1;
-    LateControl<TListView> ListView1{design_};
-    LateControl<QLabel> Label1{design_};
-    LateControl<QLineEdit> Edit1{design_};
-    LateControl<QLabel> Label2{design_};
-    QTimer* Timer1;
-    LateControl<TDateTimePicker> DateTimePicker1{design_};
-    LateControl<QLabel> Label3{design_};
-    LateControl<QLineEdit> Edit2{design_};
-    LateControl<QPushButton> Button1{design_};
-    LateControl<QPushButton> Button2{design_};
-    QMenu* PopupMenu1;
-    QAction* N1;
-    QAction* N2;
-    QAction* N3;
-    // Closes any open device when the window goes.
+    // The controls and parts keep the names the window's design gives them;
+    // what each is stands beside it.
+    TImageList ImageList1;                                 // the rows' two pictures
+    LateControl<TListView> ListView1{design_};             // the list of entries
+    LateControl<QLabel> Label1{design_};                   // "标题："
+    LateControl<QLineEdit> Edit1{design_};                 // the title
+    LateControl<QLabel> Label2{design_};                   // "时间："
+    QTimer* Timer1;                                        // the chime tick
+    LateControl<TDateTimePicker> DateTimePicker1{design_}; // the time
+    LateControl<QLabel> Label3{design_};                   // "铃声："
+    LateControl<QLineEdit> Edit2{design_};                 // the ring tone's path
+    LateControl<QPushButton> Button1{design_};             // "...": choose the ring tone
+    LateControl<QPushButton> Button2{design_};             // "保  存"
+    QMenu* PopupMenu1;                                     // the list's menu
+    QAction* N1;                                           // "修改"
+    QAction* N2;                                           // "删除"
+    QAction* N3;                                           // "标记为已报时"
+    // The ring-tone player; closes any open device when the window goes.
     std::unique_ptr<MediaPlayer> MediaPlayer1;
-    // Made on first use: a file chooser watches its folder from the start,
-    // which an idle program in the tray has no need of.
+    // The ring tone's chooser. Made on first use: a file chooser watches its
+    // folder from the start, which an idle program in the tray has no need of.
     QFileDialog* OpenDialog1 = nullptr;
-    QSystemTrayIcon* RxTrayIcon1;
-    QMenu* PopupMenu2;
-    QAction* N4;
-    QAction* N5;
-    QAction* N6;
-    LateControl<QPushButton> Button3{design_};
-    QAction* N7;
-    LateControl<TStatusBar> StatusBar1{design_};
+    QSystemTrayIcon* RxTrayIcon1;                // the tray icon
+    QMenu* PopupMenu2;                           // the tray icon's menu
+    QAction* N4;                                 // "停止音乐"
+    QAction* N5;                                 // "设置"
+    QAction* N6;                                 // "关闭"
+    LateControl<QPushButton> Button3{design_};   // "隐  藏"
+    QAction* N7;                                 // "标记未报时"
+    LateControl<TStatusBar> StatusBar1{design_}; // panel 0 the time, panel 1 the status
 
     void FormCreate();
     void sv();
