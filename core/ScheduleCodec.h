@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/ByteSink.h"
 #include "core/DateTime.h"
 #include "core/TItmArray.h"
+#include "core/system/ByteSink.h"
 
 #include <cstddef>
 #include <cstdint>

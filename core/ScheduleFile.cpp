@@ -1,14 +1,14 @@
 #include "core/ScheduleFile.h"
 
-#include "core/AtomicFile.h"
-#include "core/DescriptorSink.h"
 #include "core/EInOutError.h"
-#include "core/FileDescriptor.h"
-#include "core/FilePaths.h"
-#include "core/FileRead.h"
 #include "core/ScheduleCodec.h"
 #include "core/ScheduleJournal.h"
-#include "core/SystemError.h"
+#include "core/system/AtomicFile.h"
+#include "core/system/DescriptorSink.h"
+#include "core/system/FileDescriptor.h"
+#include "core/system/FilePaths.h"
+#include "core/system/FileRead.h"
+#include "core/system/SystemError.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,11 +1,11 @@
 #include "core/ScheduleJournal.h"
 
-#include "core/AtomicFile.h"
-#include "core/DescriptorSink.h"
-#include "core/FailureNotice.h"
-#include "core/FilePaths.h"
-#include "core/FileRead.h"
-#include "core/SystemError.h"
+#include "core/system/AtomicFile.h"
+#include "core/system/DescriptorSink.h"
+#include "core/system/FailureNotice.h"
+#include "core/system/FilePaths.h"
+#include "core/system/FileRead.h"
+#include "core/system/SystemError.h"
 
 #include <array>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "core/ScheduleLocation.h"
 
-#include "core/UserFolders.h"
+#include "core/system/UserFolders.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

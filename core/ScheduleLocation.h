@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/EnvironmentLookup.h"
+#include "core/system/EnvironmentLookup.h"
 
 #include <string>
 

@@ -1,11 +1,13 @@
 #include "engine/PlayerProcess.h"
 
+#include "protocol/DescriptorWait.h"
+#include "protocol/LineWriter.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -26,48 +28,6 @@ using namespace std::chrono_literals;
 void closeBoth(const int (&pipe)[2]) {
     close(pipe[0]);
     close(pipe[1]);
-}
-
-// Waits for the descriptor to be ready for the events, or to be hung up,
-// until the deadline; true if it is. A deadline gone by still looks once.
-bool waitFor(int fd, short events, PlayerProcess::Deadline deadline) {
-    for (;;) {
-        const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
-        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-        pollfd wanted{fd, events, 0};
-        const int n = poll(&wanted, 1, static_cast<int>(std::min<decltype(ms)>(ms, 60'000)));
-        if (n > 0) {
-            return true;
-        }
-        if ((n < 0 && errno != EINTR) || (n == 0 && Clock::now() >= deadline)) {
-            return false;
-        }
-    }
-}
-
-// A write that cannot end this process: a pipe whose reader has gone raises
-// SIGPIPE in the writing thread, so the signal is held back while it writes
-// and taken away again if the write raised it; the write then fails with
-// EPIPE. A SIGPIPE that was waiting already is left waiting.
-ssize_t writeWithoutSigpipe(int fd, const char* data, std::size_t size) {
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    sigset_t old;
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
-    sigset_t pending;
-    sigpending(&pending);
-    const bool waiting = sigismember(&pending, SIGPIPE) == 1;
-    const ssize_t n = write(fd, data, size);
-    const int error = errno;
-    if (n < 0 && error == EPIPE && !waiting) {
-        const timespec now{};
-        while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    errno = error;
-    return n;
 }
 
 } // namespace
@@ -126,19 +86,7 @@ PlayerProcess::~PlayerProcess() {
 }
 
 bool PlayerProcess::send(std::string_view line, Deadline deadline) {
-    while (!line.empty() && input_ >= 0) {
-        const ssize_t n = writeWithoutSigpipe(input_, line.data(), line.size());
-        if (n > 0) {
-            line.remove_prefix(static_cast<std::size_t>(n));
-        } else if (n < 0 && errno == EAGAIN) {
-            if (!waitFor(input_, POLLOUT, deadline)) {
-                return false;
-            }
-        } else if (n == 0 || errno != EINTR) {
-            return false;
-        }
-    }
-    return line.empty();
+    return input_ >= 0 && LineWriter(input_).write(line, deadline);
 }
 
 std::optional<PlayerMessage> PlayerProcess::receive(Deadline deadline) {
@@ -146,7 +94,7 @@ std::optional<PlayerMessage> PlayerProcess::receive(Deadline deadline) {
         if (const std::optional<std::string> line = reader_.take()) {
             return PlayerMessage::parse(*line);
         }
-        if (outputEnded_ || output_ < 0 || !waitFor(output_, POLLIN, deadline)) {
+        if (outputEnded_ || output_ < 0 || !waitForDescriptor(output_, POLLIN, deadline)) {
             return std::nullopt;
         }
         outputEnded_ = !reader_.fill();

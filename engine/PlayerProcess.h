@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/LineReader.h"
-#include "engine/PlayerMessage.h"
+#include "protocol/LineReader.h"
+#include "protocol/PlayerMessage.h"
 
 #include <chrono>
 #include <optional>

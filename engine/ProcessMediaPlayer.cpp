@@ -1,9 +1,9 @@
 #include "engine/ProcessMediaPlayer.h"
 
-#include "core/ExecutableDir.h"
-#include "engine/PlayerMessage.h"
+#include "core/system/ExecutableDir.h"
 #include "engine/PlayerProcess.h"
 #include "engine/PlayerProgram.h"
+#include "protocol/PlayerMessage.h"
 
 #include <optional>
 #include <system_error>

@@ -1,7 +1,9 @@
 #include "player/PlayerSession.h"
 
-#include "engine/PlayerMessage.h"
 #include "player/OpenFailure.h"
+#include "protocol/DescriptorWait.h"
+#include "protocol/LineWriter.h"
+#include "protocol/PlayerMessage.h"
 
 #include <cerrno>
 #include <optional>
@@ -11,31 +13,6 @@
 namespace {
 
 enum ExitCode { Done = 0, NotOpened = 1, WrongRequest = 2 };
-
-bool writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Waits until the descriptor can be read; false if poll fails.
-bool waitForInput(int fd) {
-    pollfd wanted{fd, POLLIN, 0};
-    int n = 0;
-    do {
-        n = poll(&wanted, 1, -1);
-    } while (n < 0 && errno == EINTR);
-    return n > 0;
-}
 
 } // namespace
 
@@ -58,7 +35,9 @@ int PlayerSession::run() {
 std::optional<int> PlayerSession::open() {
     std::optional<std::string> line = requests_.take();
     while (!line && !inputEnded_) {
-        inputEnded_ = !waitForInput(in_) || !requests_.fill();
+        inputEnded_ =
+            !waitForDescriptor(in_, POLLIN, std::chrono::steady_clock::time_point::max()) ||
+            !requests_.fill();
         line = requests_.take();
     }
     if (!line) {
@@ -71,7 +50,7 @@ std::optional<int> PlayerSession::open() {
     try {
         player_.Open(request->argument);
     } catch (const OpenFailure& e) {
-        writeAll(out_, PlayerMessage{std::string(PlayerMessage::Failed), e.what()}.line());
+        LineWriter(out_).write(PlayerMessage{std::string(PlayerMessage::Failed), e.what()}.line());
         return NotOpened;
     }
     if (!answer(PlayerMessage::Ready, player_.duration())) {
@@ -126,5 +105,5 @@ PlayerSession::Step PlayerSession::serve(const std::string& line) {
 
 // False when the program no longer reads.
 bool PlayerSession::answer(std::string_view word, std::int32_t ms) {
-    return writeAll(out_, PlayerMessage::milliseconds(word, ms).line());
+    return LineWriter(out_).write(PlayerMessage::milliseconds(word, ms).line());
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/LineReader.h"
 #include "player/GstMediaPlayer.h"
+#include "protocol/LineReader.h"
 
 #include <cstdint>
 #include <optional>

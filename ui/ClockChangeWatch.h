@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/WallClockAlarm.h"
+#include "core/system/WallClockAlarm.h"
 
 #include <QObject>
 #include <QSocketNotifier>

@@ -1,6 +1,6 @@
 #include "ui/SaveLog.h"
 
-#include "core/FailureNotice.h"
+#include "core/system/FailureNotice.h"
 
 Q_LOGGING_CATEGORY(saveLog, "velmora.save", QtWarningMsg)
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ShowRequestServer.h"
+#include "core/system/ShowRequestServer.h"
 
 #include <QObject>
 #include <QSocketNotifier>

@@ -1,6 +1,6 @@
 #include "ui/ToolkitHost.h"
 
-#include "core/HeapTrim.h"
+#include "core/system/HeapTrim.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "ui/Unit1.h"
 
-#include "core/HeapTrim.h"
-#include "core/UserFolders.h"
+#include "core/system/HeapTrim.h"
+#include "core/system/UserFolders.h"
 #include "engine/MissedChime.h"
 #include "ui/AnsiQt.h"
 #include "ui/BoxOwner.h"
@@ -52,8 +52,7 @@ auto guardedSlot(TForm1* form, void (TForm1::*handler)()) {
 TForm1::TForm1(std::string dataDir, std::unique_ptr<MediaPlayer> player, const Clock& clock)
     : MediaPlayer1(std::move(player)), clock_(clock),
       file_(dataDir + "bs.dat", stateLocation([](const char* name) { return std::getenv(name); })),
-      model_(itms, ImageList1, clock_),
-      tick_(itms, lastpos, *MediaPlayer1, clock_, *this, host_) {
+      model_(itms, ImageList1, clock_), tick_(itms, lastpos, *MediaPlayer1, clock_, *this, host_) {
     buildShell();
     bindEvents();
     setBoxFallbackOwner(this);

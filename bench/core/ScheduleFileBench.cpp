@@ -16,8 +16,8 @@
 // of the same table: the backup is a hard link, so it should add next to
 // nothing in time, and the backup_kib counter shows it takes no disk.
 
-#include "core/DescriptorSink.h"
 #include "core/ScheduleFile.h"
+#include "core/system/DescriptorSink.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>

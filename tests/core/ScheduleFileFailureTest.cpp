@@ -1,6 +1,6 @@
-#include "core/AtomicFile.h"
-#include "core/DescriptorSink.h"
 #include "core/ScheduleCodec.h"
+#include "core/system/AtomicFile.h"
+#include "core/system/DescriptorSink.h"
 #include "tests/core/ScheduleFileFixture.h"
 #include "tests/support/FailingSink.h"
 #include "tests/support/FileSizeLimit.h"

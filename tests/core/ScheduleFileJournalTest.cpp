@@ -1,5 +1,5 @@
-#include "core/FilePaths.h"
 #include "core/ScheduleJournal.h"
+#include "core/system/FilePaths.h"
 #include "tests/core/ScheduleFileFixture.h"
 #include "tests/support/Unprivileged.h"
 

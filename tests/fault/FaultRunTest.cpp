@@ -8,8 +8,8 @@
 // kills and where they fall; bench/fault/fault-run.sh runs a long version.
 
 #include "core/EInOutError.h"
-#include "core/FileDescriptor.h"
 #include "core/ScheduleFile.h"
+#include "core/system/FileDescriptor.h"
 #include "tests/fault/FaultSchedule.h"
 #include "tests/fault/SaverProcess.h"
 #include "tests/support/FileBytes.h"

@@ -11,7 +11,7 @@
 
 #include "core/AnsiText.h"
 #include "core/ScheduleFile.h"
-#include "core/UserFolders.h"
+#include "core/system/UserFolders.h"
 #include "tests/fault/FaultSchedule.h"
 
 #include <cstdio>

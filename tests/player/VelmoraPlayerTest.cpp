@@ -1,5 +1,5 @@
-#include "engine/PlayerMessage.h"
 #include "engine/PlayerProcess.h"
+#include "protocol/PlayerMessage.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ByteSink.h"
-#include "core/SystemError.h"
+#include "core/system/ByteSink.h"
+#include "core/system/SystemError.h"
 
 #include <algorithm>
 #include <cerrno>

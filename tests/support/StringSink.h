@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ByteSink.h"
+#include "core/system/ByteSink.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "core/FilePaths.h"
 #include "core/ScheduleJournal.h"
-#include "core/UserFolders.h"
+#include "core/system/FilePaths.h"
+#include "core/system/UserFolders.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/SpinUntil.h"

@@ -1,5 +1,5 @@
 #include "ui/ShowRequestWatch.h"
-#include "core/SingleInstance.h"
+#include "core/system/SingleInstance.h"
 #include "tests/support/EnvironmentOf.h"
 #include "tests/support/SpinUntil.h"
 #include "tests/support/TempDir.h"

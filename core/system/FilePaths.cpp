@@ -1,0 +1,67 @@
+#include "core/system/FilePaths.h"
+
+#include "core/system/SystemError.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+std::string nameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string followLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return path;
+        }
+        std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
+        const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+        if (n < 0) {
+            throwSystemError(errno, "readlink");
+        }
+        target.resize(static_cast<std::size_t>(n));
+        path = target.starts_with('/') ? target : folderOf(path) + target;
+    }
+    throwSystemError(ELOOP, "readlink");
+}
+
+std::string resolvedPath(const std::string& path) {
+    const std::unique_ptr<char, void (*)(void*)> resolved(realpath(path.c_str(), nullptr),
+                                                          std::free);
+    if (!resolved) {
+        throwSystemError(errno, "realpath");
+    }
+    return resolved.get();
+}
+
+void makeFolders(std::string dir, mode_t mode) {
+    while (dir.size() > 1 && dir.back() == '/') {
+        dir.pop_back();
+    }
+    struct stat st {};
+    if (stat(dir.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode)) {
+            throwSystemError(ENOTDIR, "mkdir");
+        }
+        return;
+    }
+    if (errno != ENOENT) {
+        throwSystemError(errno, "stat");
+    }
+    if (const auto slash = dir.rfind('/'); slash != std::string::npos) {
+        makeFolders(dir.substr(0, slash + 1), mode);
+    }
+    if (mkdir(dir.c_str(), mode) != 0 && errno != EEXIST) {
+        throwSystemError(errno, "mkdir");
+    }
+}
