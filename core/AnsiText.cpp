@@ -69,24 +69,26 @@ AnsiString fromUtf8(std::string_view utf8) {
     thread_local Converter c("GB18030", "UTF-8");
     // U+FFFD exists in GB18030 as 0x84 0x31 0xA4 0x37.
     const auto bad = [](unsigned char) { return std::string_view("\x84\x31\xA4\x37"); };
-    AnsiString out;
+    std::string out;
     for (;;) {
         const std::size_t at = utf8.find(euroUtf8);
         out += c.run(utf8.substr(0, at), bad);
         if (at == std::string_view::npos) {
-            return out;
+            return AnsiString::ofBytes(out);
         }
         out += euroGbk;
         utf8.remove_prefix(at + euroUtf8.size());
     }
 }
 
-std::string toUtf8(std::string_view bytes) {
+std::string toUtf8(const AnsiString& text) {
     thread_local Converter c("UTF-8", "GB18030");
-    return c.run(bytes, [](unsigned char b) { return b == 0x80 ? euroUtf8 : replacementUtf8; });
+    return c.run(text.view(),
+                 [](unsigned char b) { return b == 0x80 ? euroUtf8 : replacementUtf8; });
 }
 
-std::string_view cut(std::string_view bytes, std::size_t n) {
+AnsiString cut(const AnsiString& text, std::size_t n) {
+    const std::string_view bytes = text.view();
     std::size_t end = 0;
     while (end < bytes.size()) {
         const auto lead = static_cast<unsigned char>(bytes[end]);
@@ -101,7 +103,7 @@ std::string_view cut(std::string_view bytes, std::size_t n) {
         }
         end += size;
     }
-    return bytes.substr(0, std::min(end, bytes.size()));
+    return AnsiString::ofBytes(bytes.substr(0, std::min(end, bytes.size())));
 }
 
 } // namespace ansi

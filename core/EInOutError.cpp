@@ -7,7 +7,7 @@
 EInOutError::EInOutError(int code) : EInOutError(code, messageFor(code)) {}
 
 EInOutError::EInOutError(int code, const AnsiString& message)
-    : std::runtime_error(message), ErrorCode(code) {}
+    : std::runtime_error(message.bytes()), ErrorCode(code) {}
 
 EInOutError EInOutError::fromErrno(int err) {
     const std::optional<int> code = mappedCode(err);

@@ -24,6 +24,7 @@ public:
     // The code that a system error stands for.
     static int codeForErrno(int err);
     static AnsiString messageFor(int code);
+    AnsiString message() const { return AnsiString::ofBytes(what()); }
 
     int ErrorCode;
 

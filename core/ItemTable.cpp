@@ -20,25 +20,25 @@ void ItemTable::changed(const TableChange& change) {
     }
 }
 
-std::size_t ItemTable::append(std::string_view title, TDateTime time, std::string_view ring) {
+std::size_t ItemTable::append(const AnsiString& title, TDateTime time, const AnsiString& ring) {
     const TableChange change{TableChange::Kind::Appended, items_.size()};
     changing(change);
     TItm& it = items_.emplace_back(TItm{});
-    it.title.assign(title);
+    it.title.assign(title.view());
     it.time = time;
-    it.ring.assign(ring);
+    it.ring.assign(ring.view());
     changed(change);
     return change.first;
 }
 
-void ItemTable::replace(std::size_t i, std::string_view title, TDateTime time,
-                        std::string_view ring) {
+void ItemTable::replace(std::size_t i, const AnsiString& title, TDateTime time,
+                        const AnsiString& ring) {
     const TableChange change{TableChange::Kind::Replaced, i};
     changing(change);
     TItm& it = items_[i];
-    it.title.assign(title);
+    it.title.assign(title.view());
     it.time = time;
-    it.ring.assign(ring);
+    it.ring.assign(ring.view());
     changed(change);
 }
 

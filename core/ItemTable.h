@@ -35,9 +35,9 @@ public:
 
     // Adds a pending entry at the end, every other byte of it zero, and
     // returns its index. Texts longer than their fields are cut to them.
-    std::size_t append(std::string_view title, TDateTime time, std::string_view ring);
+    std::size_t append(const AnsiString& title, TDateTime time, const AnsiString& ring);
     // Overwrites title, time and ring of entry i; done and its place stay.
-    void replace(std::size_t i, std::string_view title, TDateTime time, std::string_view ring);
+    void replace(std::size_t i, const AnsiString& title, TDateTime time, const AnsiString& ring);
     // Removes entry i; the entries behind it move up one place.
     void remove(std::size_t i);
     // Sets or clears the announced flag of entry i, as a command of the list does.

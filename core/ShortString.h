@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AnsiText.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -22,4 +24,6 @@ template <std::size_t N> struct ShortString {
         length = static_cast<std::uint8_t>(n);
     }
     std::string_view view() const { return {bytes, std::min<std::size_t>(length, N)}; }
+    // The text, in the ANSI code page as records hold it.
+    AnsiString text() const { return AnsiString::ofBytes(view()); }
 };

@@ -9,9 +9,9 @@ namespace {
 
 const TDateTime second = 1 / SecsPerDay;
 // An announcement in status panel 1: the entry's title, two blanks, then this.
-const AnsiString announcementSuffix = "  " + ansi::fromUtf8("状态:正在报时");
+const AnsiString announcementSuffix = AnsiString("  ") + ansi::fromUtf8("状态:正在报时");
 // A firing whose sound cannot play: the title, two blanks, then this.
-const AnsiString silentSuffix = "  " + ansi::fromUtf8("状态:铃声无法播放");
+const AnsiString silentSuffix = AnsiString("  ") + ansi::fromUtf8("状态:铃声无法播放");
 // The latest entry missed in a gap still fires up to this late.
 constexpr double lateFiringSeconds = 5 * 60;
 // The longest sleep between two ticks.
@@ -134,7 +134,7 @@ bool ChimeTick::catchUp(TDateTime now) {
             continue;
         }
         itms_.mark(i, true);
-        told.push_back({itms_[i].time, AnsiString(itms_[i].title.view())});
+        told.push_back({itms_[i].time, itms_[i].title.text()});
     }
     if (!told.empty()) {
         view_.setStatusText(missedStatus(told.size()));
@@ -185,8 +185,8 @@ void ChimeTick::keepWaiting(TDateTime now) {
 
 void ChimeTick::fire(std::size_t i) {
     itms_.fire(i);
-    firing_ = Firing{AnsiString(itms_[i].title.view())};
-    player_.FileName = AnsiString(itms_[i].ring.view());
+    firing_ = Firing{itms_[i].title.text()};
+    player_.FileName = itms_[i].ring.text();
     player_.Open();
 }
 
@@ -208,7 +208,7 @@ void ChimeTick::openFailed(const EMCIDeviceError& error) {
     announce(firing_->title, silentSuffix);
     watch_.announced();
     firing_.reset();
-    view_.firingFailed(AnsiString(error.what()));
+    view_.firingFailed(error.message());
 }
 
 void ChimeTick::stopSound() {

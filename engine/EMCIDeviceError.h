@@ -9,7 +9,9 @@
 // an ANSI (GB18030) text.
 class EMCIDeviceError : public std::runtime_error {
 public:
-    explicit EMCIDeviceError(const AnsiString& message) : std::runtime_error(message) {}
+    explicit EMCIDeviceError(const AnsiString& message) : std::runtime_error(message.bytes()) {}
+
+    AnsiString message() const { return AnsiString::ofBytes(what()); }
 
     // The error for a message written in UTF-8.
     static EMCIDeviceError fromUtf8(std::string_view utf8) {

@@ -15,7 +15,8 @@ AnsiString missedStatus(std::size_t count) {
 std::vector<AnsiString> missedLines(const std::vector<MissedChime>& missed) {
     std::vector<AnsiString> lines;
     for (std::size_t i = 0; i < missed.size() && i < shownLines; ++i) {
-        lines.push_back(formatTime(missed[i].time) + "  " + missed[i].title);
+        lines.push_back(AnsiString::ofBytes(formatTime(missed[i].time)) + AnsiString("  ") +
+                        missed[i].title);
     }
     if (missed.size() > shownLines) {
         lines.push_back(ansi::fromUtf8("……共 " + std::to_string(missed.size()) + " 个"));

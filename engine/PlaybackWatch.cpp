@@ -2,7 +2,7 @@
 
 namespace {
 
-const AnsiString idleCaption = "Velmora";
+const AnsiString idleCaption("Velmora");
 const AnsiString announcing = ansi::fromUtf8("状态:正在报时");
 
 } // namespace

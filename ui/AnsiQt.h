@@ -4,11 +4,11 @@
 
 #include <QString>
 
-// Between the widgets' texts and the program's ANSI byte strings.
+// Between the widgets' texts and the program's ANSI text.
 inline AnsiString toAnsi(const QString& text) {
     return ansi::fromUtf8(text.toStdString());
 }
 
-inline QString fromAnsi(std::string_view bytes) {
-    return QString::fromStdString(ansi::toUtf8(bytes));
+inline QString fromAnsi(const AnsiString& text) {
+    return QString::fromStdString(ansi::toUtf8(text));
 }

@@ -23,10 +23,10 @@ std::string applicationTitle(const std::string& executablePath) {
 }
 
 AnsiString boxText(const AnsiString& message) {
-    if (message.empty() || static_cast<unsigned char>(message.back()) <= '.') {
+    if (message.empty() || static_cast<unsigned char>(message.view().back()) <= '.') {
         return message;
     }
-    return message + '.';
+    return message + AnsiString(".");
 }
 
 namespace {
@@ -50,7 +50,7 @@ AnsiString messageOf(const std::exception& e) {
     // A schedule too large for memory fails its load with the library's own
     // English name for it.
     return dynamic_cast<const std::bad_alloc*>(&e) ? ansi::fromUtf8("内存不足")
-                                                   : AnsiString(e.what());
+                                                   : AnsiString::ofBytes(e.what());
 }
 
 QMessageBox* openBox(const AnsiString& message) {

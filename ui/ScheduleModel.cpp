@@ -33,7 +33,7 @@ QVariant ScheduleModel::data(const QModelIndex& index, int role) const {
     const TItm& it = itms_[i];
     switch (role) {
     case Qt::DisplayRole:
-        return fromAnsi(it.title.view());
+        return fromAnsi(it.title.text());
     case Qt::AccessibleDescriptionRole:
         // The status text's leading blanks only set it off in the bar.
         return fromAnsi(rowStatus(it, clock_.now())).trimmed();

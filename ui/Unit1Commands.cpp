@@ -39,8 +39,8 @@ void TForm1::N1Click() {
     }
     isnew = false;
     const TItm& it = itms[static_cast<std::size_t>(curidx)];
-    Edit1->setText(fromAnsi(it.title.view()));
-    Edit2->setText(fromAnsi(it.ring.view()));
+    Edit1->setText(fromAnsi(it.title.text()));
+    Edit2->setText(fromAnsi(it.ring.text()));
     DateTimePicker1->setDateTime(it.time);
 }
 

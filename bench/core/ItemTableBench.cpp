@@ -14,13 +14,14 @@ constexpr std::size_t Entries = 100'000;
 
 void BM_ItemTableRemoveFirst(benchmark::State& state) {
     ItemTable table;
+    const AnsiString ring("/ring.wav");
     for (std::size_t i = 0; i < Entries; ++i) {
-        table.append("entry " + std::to_string(i), 45422.5, "/ring.wav");
+        table.append(AnsiString::ofBytes("entry " + std::to_string(i)), 45422.5, ring);
     }
     for (auto _ : state) {
         table.remove(0);
         state.PauseTiming();
-        table.append("entry", 45422.5, "/ring.wav");
+        table.append(AnsiString("entry"), 45422.5, ring);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations());

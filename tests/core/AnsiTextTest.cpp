@@ -1,4 +1,5 @@
 #include "core/AnsiText.h"
+#include "tests/support/AnsiBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 namespace {
 
 // The GBK bytes of a text, straight from iconv, to compare with.
-std::string gbk(const std::string& utf8) {
+AnsiString gbk(const std::string& utf8) {
     iconv_t cd = iconv_open("GBK", "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         throw std::runtime_error("no GBK converter");
@@ -26,7 +27,7 @@ std::string gbk(const std::string& utf8) {
         throw std::runtime_error("not a GBK text: " + utf8);
     }
     out.resize(out.size() - room);
-    return out;
+    return ansiBytes(out);
 }
 
 const char* const programTexts[] = {
@@ -45,21 +46,22 @@ TEST(AnsiText, WritesTheProgramsTextsAsGbkDoes) {
 TEST(AnsiText, CountsTwoBytesPerChineseCharacter) {
     EXPECT_EQ(ansi::fromUtf8("状态:正在报时").size(), 13u);
     EXPECT_EQ(ansi::fromUtf8("  状态:正在报时").size(), 15u);
-    EXPECT_EQ(ansi::fromUtf8("状态:正在报时"), "\xD7\xB4\xCC\xAC:\xD5\xFD\xD4\xDA\xB1\xA8\xCA\xB1");
+    EXPECT_EQ(ansi::fromUtf8("状态:正在报时"),
+              ansiBytes("\xD7\xB4\xCC\xAC:\xD5\xFD\xD4\xDA\xB1\xA8\xCA\xB1"));
 }
 
 TEST(AnsiText, KeepsCharactersThatGbkLacks) {
     for (const std::string text : {"😀", "起床 ⏰ 🔔", "𠀀", "a😀b"}) {
         const AnsiString bytes = ansi::fromUtf8(text);
         EXPECT_EQ(ansi::toUtf8(bytes), text);
-        EXPECT_EQ(bytes.find('?'), std::string::npos) << text;
+        EXPECT_EQ(bytes.find(AnsiString("?")), AnsiString::npos) << text;
     }
-    EXPECT_EQ(ansi::fromUtf8("😀"), "\x94\x39\xFC\x36");
+    EXPECT_EQ(ansi::fromUtf8("😀"), ansiBytes("\x94\x39\xFC\x36"));
 }
 
 TEST(AnsiText, EmptyStaysEmpty) {
     EXPECT_EQ(ansi::fromUtf8(""), "");
-    EXPECT_EQ(ansi::toUtf8(""), "");
+    EXPECT_EQ(ansi::toUtf8(AnsiString()), "");
 }
 
 struct BadBytes {
@@ -74,7 +76,7 @@ std::ostream& operator<<(std::ostream& os, const BadBytes& c) {
 class AnsiTextReading : public testing::TestWithParam<BadBytes> {};
 
 TEST_P(AnsiTextReading, ShowsAReplacementCharacterForEachBadByte) {
-    EXPECT_EQ(ansi::toUtf8(GetParam().bytes), GetParam().utf8);
+    EXPECT_EQ(ansi::toUtf8(ansiBytes(GetParam().bytes)), GetParam().utf8);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,13 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
                     BadBytes{"ab\x81\x30", "ab\uFFFD0"}));
 
 TEST(AnsiText, WritesAndReadsTheEuroSignAsGbksSingleByte) {
-    EXPECT_EQ(ansi::fromUtf8("价€5"), "\xBC\xDB\x80"
-                                      "5");
-    EXPECT_EQ(ansi::fromUtf8("€€"), "\x80\x80");
-    EXPECT_EQ(ansi::toUtf8("\xBC\xDB\x80"
-                           "5"),
+    EXPECT_EQ(ansi::fromUtf8("价€5"), ansiBytes("\xBC\xDB\x80"
+                                                "5"));
+    EXPECT_EQ(ansi::fromUtf8("€€"), ansiBytes("\x80\x80"));
+    EXPECT_EQ(ansi::toUtf8(ansiBytes("\xBC\xDB\x80"
+                                     "5")),
               "价€5");
-    EXPECT_EQ(ansi::toUtf8("\xA2\xE3"), "€");
+    EXPECT_EQ(ansi::toUtf8(ansiBytes("\xA2\xE3")), "€");
 }
 
 TEST(AnsiText, WritesIllFormedUtf8AsAReplacementCharacter) {
@@ -118,10 +120,11 @@ TEST(AnsiText, CutEndsAtTheLastWholeCharacterThatFits) {
         EXPECT_EQ(ansi::toUtf8(ansi::cut(ansi::fromUtf8(c.utf8), c.limit)), c.kept)
             << c.utf8 << " " << c.limit;
     }
-    const AnsiString fifty(50, 'x');
+    const AnsiString fifty = ansiBytes(std::string(50, 'x'));
     EXPECT_EQ(ansi::cut(fifty, 50), fifty);
-    EXPECT_EQ(ansi::cut("x\xB0", 2), "x");           // a lone lead byte at the end
-    EXPECT_EQ(ansi::cut("\xFF\xFF", 2), "\xFF\xFF"); // bytes that start nothing
+    EXPECT_EQ(ansi::cut(ansiBytes("x\xB0"), 2), "x"); // a lone lead byte at the end
+    EXPECT_EQ(ansi::cut(ansiBytes("\xFF\xFF"), 2),
+              ansiBytes("\xFF\xFF")); // bytes that start nothing
 }
 
 } // namespace

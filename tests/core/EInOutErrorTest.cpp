@@ -24,8 +24,8 @@ TEST_P(EInOutErrorFromErrno, CarriesTheCodeAndItsMessage) {
     EXPECT_EQ(EInOutError::codeForErrno(err), code);
     const EInOutError e = EInOutError::fromErrno(err);
     EXPECT_EQ(e.ErrorCode, code);
-    EXPECT_EQ(ansi::toUtf8(e.what()), message);
-    EXPECT_EQ(e.what(), ansi::fromUtf8(message));
+    EXPECT_EQ(ansi::toUtf8(AnsiString::ofBytes(e.what())), message);
+    EXPECT_EQ(e.message(), ansi::fromUtf8(message));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -56,7 +56,7 @@ class EInOutErrorMessage : public testing::TestWithParam<CodeCase> {};
 TEST_P(EInOutErrorMessage, DependsOnTheCode) {
     const EInOutError e(GetParam().code);
     EXPECT_EQ(e.ErrorCode, GetParam().code);
-    EXPECT_EQ(ansi::toUtf8(e.what()), GetParam().message);
+    EXPECT_EQ(ansi::toUtf8(AnsiString::ofBytes(e.what())), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EInOutError, IsARuntimeError) {
     const EInOutError e(EInOutError::DiskFull);
     const std::runtime_error& base = e;
-    EXPECT_EQ(ansi::toUtf8(base.what()), "磁盘已满");
+    EXPECT_EQ(ansi::toUtf8(AnsiString::ofBytes(base.what())), "磁盘已满");
 }
 
 } // namespace

@@ -24,7 +24,8 @@ std::ostream& operator<<(std::ostream& os, const Entry& e) {
 ItemTable tableOf(const std::vector<Entry>& entries) {
     ItemTable table;
     for (const Entry& e : entries) {
-        const std::size_t i = table.append(e.title, e.time, "/sounds/" + e.title + ".wav");
+        const std::size_t i = table.append(AnsiString::ofBytes(e.title), e.time,
+                                           AnsiString::ofBytes("/sounds/" + e.title + ".wav"));
         table.mark(i, e.done);
     }
     return table;
@@ -47,10 +48,10 @@ MATCHER_P3(IsEntry, title, time, done, "") {
 // is zero; the entries before it stay as they were.
 TEST(ItemTable, AppendAddsAPendingEntryAtTheEnd) {
     ItemTable table = tableOf({{"A", 45351.25, true}});
-    EXPECT_EQ(table.append("", 0, ""), 1u);
+    EXPECT_EQ(table.append(AnsiString(""), 0, AnsiString("")), 1u);
     ASSERT_EQ(table.size(), 2u);
     EXPECT_EQ(imageOf(table[1]), std::string(TItmSize, '\0'));
-    EXPECT_EQ(table.append("B", 2.5, "/b.wav"), 2u);
+    EXPECT_EQ(table.append(AnsiString("B"), 2.5, AnsiString("/b.wav")), 2u);
     TItm expected{};
     expected.title.assign("B");
     expected.time = 2.5;
@@ -68,8 +69,8 @@ TEST(ItemTable, StartsEmpty) {
 
 TEST(ItemTable, ReplaceKeepsDoneAndTheBytesBehindShorterTexts) {
     ItemTable table = tableOf({{"A", 1.0, false}, {"B", 2.0, true}, {"C", 3.0, false}});
-    table.replace(1, "ABCDEF", 5.5, "/long/path/ring.mp3");
-    table.replace(1, "XY", 6.25, "/s.wav");
+    table.replace(1, AnsiString("ABCDEF"), 5.5, AnsiString("/long/path/ring.mp3"));
+    table.replace(1, AnsiString("XY"), 6.25, AnsiString("/s.wav"));
     const TItm& it = table[1];
     EXPECT_EQ(it.title.view(), "XY");
     EXPECT_EQ(std::string(it.title.bytes, 6), "XYCDEF");
@@ -83,7 +84,8 @@ TEST(ItemTable, ReplaceKeepsDoneAndTheBytesBehindShorterTexts) {
 
 TEST(ItemTable, ReplaceCutsLongTexts) {
     ItemTable table = tableOf({{"A", 1.0, false}});
-    table.replace(0, std::string(60, 't'), 1.0, std::string(300, 'r'));
+    table.replace(0, AnsiString::ofBytes(std::string(60, 't')), 1.0,
+                  AnsiString::ofBytes(std::string(300, 'r')));
     EXPECT_EQ(table[0].title.view(), std::string(50, 't'));
     EXPECT_EQ(table[0].ring.view(), std::string(255, 'r'));
 }
@@ -163,8 +165,8 @@ TEST(ItemTable, EachOperationIsOneChangeAndOneNotification) {
     EXPECT_EQ(table.entries().size(), 2u);
     EXPECT_EQ(table.changes(), start);
 
-    table.append("C", 3.0, "/c.wav");
-    table.replace(2, "C", 3.5, "/c.wav");
+    table.append(AnsiString("C"), 3.0, AnsiString("/c.wav"));
+    table.replace(2, AnsiString("C"), 3.5, AnsiString("/c.wav"));
     table.mark(2, true);
     table.fire(0);
     table.redate(1.0, {false, true});

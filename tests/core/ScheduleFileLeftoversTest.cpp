@@ -119,7 +119,8 @@ TEST_F(ScheduleFileLeftovers, ASaveOverTheFileSizeLimitSaysTheDiskIsFull) {
             if (e.ErrorCode != EInOutError::DiskFull) {
                 return OtherCode;
             }
-            return ansi::toUtf8(e.what()) == "磁盘已满" ? DiskFull : OtherMessage;
+            return ansi::toUtf8(AnsiString::ofBytes(e.what())) == "磁盘已满" ? DiskFull
+                                                                             : OtherMessage;
         }
         return Saved;
     });

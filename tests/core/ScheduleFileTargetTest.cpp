@@ -104,7 +104,7 @@ TEST_P(ScheduleFileTarget, OnlyARegularFileIsReplaced) {
         file.save(tenEntries(), Today);
     } catch (const EInOutError& e) {
         code = e.ErrorCode;
-        message = ansi::toUtf8(e.what());
+        message = ansi::toUtf8(AnsiString::ofBytes(e.what()));
     }
     EXPECT_EQ(code, EInOutError::AccessDenied);
     EXPECT_EQ(message, "文件存取错误");

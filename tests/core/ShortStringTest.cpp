@@ -18,7 +18,7 @@ std::string chineseUtf8(int n) {
 }
 
 std::string chinese(int n) {
-    return ansi::fromUtf8(chineseUtf8(n));
+    return ansi::fromUtf8(chineseUtf8(n)).bytes();
 }
 
 struct CutCase {
@@ -56,7 +56,7 @@ TEST(ShortString, ACutThroughACharacterLeavesItsLeadByte) {
     ShortString<50> s{};
     s.assign(std::string("a") + chinese(25));
     EXPECT_EQ(s.length, 50);
-    EXPECT_EQ(ansi::toUtf8(s.view()), std::string("a") + chineseUtf8(24) + "\uFFFD");
+    EXPECT_EQ(ansi::toUtf8(s.text()), std::string("a") + chineseUtf8(24) + "\uFFFD");
 }
 
 TEST(ShortString, KeepsTheBytesBehindAShorterText) {

@@ -49,7 +49,7 @@ TEST_F(ChimeTickTest, TheScanFiresOnlyInsideTheWindow) {
     for (const DueCase c : {DueCase{5.999, true}, DueCase{-5.999, true}, DueCase{6.001, false},
                             DueCase{-6.001, false}, DueCase{6.9, false}, DueCase{-7.5, false}}) {
         ItemTable table;
-        table.append("t", noon + c.offsetSeconds * second, "/a.wav");
+        table.append(AnsiString("t"), noon + c.offsetSeconds * second, AnsiString("/a.wav"));
         ChimeTick scan(table, lastpos, player, clock, view, view);
         scan.setDay(dateOf(noon));
         scan.run();
@@ -75,7 +75,8 @@ TEST_F(ChimeTickTest, FiringMarksPlaysShowsAndAnnounces) {
 
     EXPECT_TRUE(itms[i].done);
     EXPECT_FALSE(itms[0].done);
-    EXPECT_EQ(player.calls, (std::vector<std::string>{"Open " + u("/tones/午饭 铃.mp3"), "Play"}));
+    EXPECT_EQ(player.calls,
+              (std::vector<std::string>{"Open " + u("/tones/午饭 铃.mp3").bytes(), "Play"}));
     EXPECT_EQ(view.shown, 1);
     EXPECT_EQ(view.caption, u("午饭"));
     EXPECT_EQ(view.status, u("午饭  状态:正在报时"));
@@ -96,7 +97,8 @@ TEST_F(ChimeTickTest, SeveralDueEntriesFireOneTickAtATimeInListOrder) {
         captions.push_back(view.caption);
         clock.advanceSeconds(1);
     }
-    EXPECT_EQ(captions, (std::vector<AnsiString>{u("一"), u("二"), u("三"), "Velmora"}));
+    EXPECT_EQ(captions,
+              (std::vector<AnsiString>{u("一"), u("二"), u("三"), AnsiString("Velmora")}));
     EXPECT_EQ(view.shown, 3);
 }
 
@@ -224,7 +226,7 @@ TEST_F(ChimeTickTest, AnEntryChangedAfterAQuietTickIsTestedAtTheNext) {
 TEST_F(ChimeTickTest, QuietTicksEndWhereTheClockNearsAnEntry) {
     for (const double offset : {20.0, -20.0}) {
         ItemTable table;
-        table.append("t", noon + offset * second, "/a.wav");
+        table.append(AnsiString("t"), noon + offset * second, AnsiString("/a.wav"));
         ChimeTick scan(table, lastpos, player, clock, view, view);
         scan.setDay(dateOf(noon));
         int firedAt = 0;
@@ -327,7 +329,7 @@ TEST_F(ChimeTickTest, DaylightSavingChangesMoveNothingButMidnightDoes) {
         ZoneClock zone;
         zone.at = first;
         const TDateTime day = dateOf(zone.now());
-        table.append("t", day + 8.0 / 24, "/a.wav");
+        table.append(AnsiString("t"), day + 8.0 / 24, AnsiString("/a.wav"));
         ChimeTick zoned(table, lastpos, player, zone, view, view);
         zoned.setDay(day);
         zoned.run();

@@ -55,7 +55,7 @@ TEST_F(PlaybackWatchTest, ASoundThatNeverStartsIsOverWhenThePlayerSaysSo) {
 TEST_F(PlaybackWatchTest, TheWindowIsTouchedOnlyWhenTheStateChanges) {
     tick.run();
     const std::size_t steps = view.steps.size();
-    view.caption = "set elsewhere";
+    view.caption = AnsiString("set elsewhere");
     runAt(noon + 1 * second);
     runAt(noon + 2 * second);
     EXPECT_EQ(view.caption, "set elsewhere");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ChimeTick.h"
+#include "tests/support/AnsiBytes.h"
 #include "tests/support/FakeChimeView.h"
 #include "tests/support/FakeMediaPlayer.h"
 #include "tests/support/SettableClock.h"

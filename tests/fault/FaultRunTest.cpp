@@ -318,7 +318,7 @@ std::string resultOf(ScheduleFile& file, const TItmArray& items) {
     try {
         file.save(items, Day);
     } catch (const EInOutError& e) {
-        return std::to_string(e.ErrorCode) + " " + ansi::toUtf8(e.what());
+        return std::to_string(e.ErrorCode) + " " + ansi::toUtf8(AnsiString::ofBytes(e.what()));
     }
     return "saved";
 }

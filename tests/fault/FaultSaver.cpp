@@ -51,7 +51,8 @@ int main(int argc, char* argv[]) {
             std::fflush(stdout);
         }
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", argv[0], ansi::toUtf8(e.what()).c_str());
+        std::fprintf(stderr, "%s: %s\n", argv[0],
+                     ansi::toUtf8(AnsiString::ofBytes(e.what())).c_str());
         return 1;
     }
     return 0;

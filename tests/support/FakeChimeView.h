@@ -46,7 +46,7 @@ public:
 
     std::string clock;
     AnsiString status;
-    AnsiString caption = "initial";
+    AnsiString caption{"initial"};
     bool stopEnabled = false;
     bool visible = false;
     std::vector<TDateTime> days;

@@ -15,7 +15,7 @@
 class FakeMediaPlayer final : public MediaPlayer {
 public:
     void Open() override {
-        calls.push_back("Open " + FileName);
+        calls.push_back("Open " + FileName.bytes());
         overFlag = false;
         waiting = true;
         if (!holdAnswers) {
@@ -38,9 +38,9 @@ public:
         }
         waiting = false;
         std::optional<std::string> why;
-        if (std::find(missing.begin(), missing.end(), FileName) != missing.end()) {
+        if (std::find(missing.begin(), missing.end(), FileName.bytes()) != missing.end()) {
             why = "找不到指定的文件";
-        } else if (const auto r = refused.find(FileName); r != refused.end()) {
+        } else if (const auto r = refused.find(FileName.bytes()); r != refused.end()) {
             why = r->second;
         }
         if (why) {

@@ -33,7 +33,7 @@ public:
 
     void opened() override { heard_.emplace_back(); }
     void openFailed(const EMCIDeviceError& error) override {
-        heard_.push_back(ansi::toUtf8(error.what()));
+        heard_.push_back(ansi::toUtf8(AnsiString::ofBytes(error.what())));
     }
 
 private:

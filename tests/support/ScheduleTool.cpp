@@ -33,7 +33,8 @@ void write(const char* file, std::size_t count, double seconds, const std::strin
 
 void list(const char* file) {
     for (const StoredRecord& rec : storedRecords(file)) {
-        std::printf("%s|%s\n", ansi::toUtf8(rec.title).c_str(), ansi::toUtf8(rec.ring).c_str());
+        std::printf("%s|%s\n", ansi::toUtf8(AnsiString::ofBytes(rec.title)).c_str(),
+                    ansi::toUtf8(AnsiString::ofBytes(rec.ring)).c_str());
     }
 }
 
@@ -56,7 +57,8 @@ int main(int argc, char* argv[]) {
             return usage(argv[0]);
         }
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", argv[0], ansi::toUtf8(e.what()).c_str());
+        std::fprintf(stderr, "%s: %s\n", argv[0],
+                     ansi::toUtf8(AnsiString::ofBytes(e.what())).c_str());
         return 1;
     }
     return 0;

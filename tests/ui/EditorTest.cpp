@@ -245,7 +245,7 @@ TEST_P(AfterSaveTest, EmptiesTheBoxesKeepsThePickerAndReturnsToAddMode) {
     EXPECT_DOUBLE_EQ(form->DateTimePicker1->dateTime(), picked);
     EXPECT_TRUE(form->isnew);
     EXPECT_EQ(form->curidx, c.curidx);
-    EXPECT_EQ(form->itms[static_cast<std::size_t>(c.curidx)].title.view(), ansi::fromUtf8("开会"));
+    EXPECT_EQ(form->itms[static_cast<std::size_t>(c.curidx)].title.text(), ansi::fromUtf8("开会"));
     EXPECT_DOUBLE_EQ(form->itms[static_cast<std::size_t>(c.curidx)].time, picked);
 }
 
@@ -257,9 +257,11 @@ INSTANTIATE_TEST_SUITE_P(Editor, AfterSaveTest,
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(EditorTest, OnlyModifyMovesThePickersDate) {
-    writeBytes(
-        bsdat(),
-        RecordBytes().title(ansi::fromUtf8("明天")).stored(1.25).ring("/tones/bell.wav").str());
+    writeBytes(bsdat(), RecordBytes()
+                            .title(ansi::fromUtf8("明天").bytes())
+                            .stored(1.25)
+                            .ring("/tones/bell.wav")
+                            .str());
     start();
     const TDateTime tomorrowSix = Today + 1.25;
     ASSERT_DOUBLE_EQ(form->itms[0].time, tomorrowSix);
@@ -317,15 +319,15 @@ TEST_F(EditorTest, ASaveWritesTheRowClickedLastNotTheRowLoaded) {
     type("新", "/tones/new.wav");
     save();
 
-    EXPECT_EQ(form->itms[2].title.view(), ansi::fromUtf8("新"));
+    EXPECT_EQ(form->itms[2].title.text(), ansi::fromUtf8("新"));
     EXPECT_DOUBLE_EQ(form->itms[2].time, at(8, 0));
     EXPECT_EQ(caption(2), "新");
     EXPECT_EQ(image(2), ImagePast);
     EXPECT_EQ(imageOf(form->itms[0]), first);
     EXPECT_EQ(caption(0), "甲");
     EXPECT_EQ(storedTitles(bsdat()),
-              (std::vector<std::string>{ansi::fromUtf8("甲"), ansi::fromUtf8("乙"),
-                                        ansi::fromUtf8("新")}));
+              (std::vector<std::string>{ansi::fromUtf8("甲").bytes(), ansi::fromUtf8("乙").bytes(),
+                                        ansi::fromUtf8("新").bytes()}));
 }
 
 TEST_F(EditorTest, ModifyWithNoRowSelectedOnlySetsTheCurrentRow) {
@@ -385,7 +387,7 @@ TEST_P(LostRowTest, AModifySaveWithoutItsRowAddsANewEntry) {
     after.pop_back();
     EXPECT_EQ(after, before);
     const std::size_t added = before.size();
-    EXPECT_EQ(form->itms[added].title.view(), ansi::fromUtf8("补"));
+    EXPECT_EQ(form->itms[added].title.text(), ansi::fromUtf8("补"));
     EXPECT_DOUBLE_EQ(form->itms[added].time, at(15, 0));
     EXPECT_FALSE(form->itms[added].done);
     EXPECT_EQ(form->rows().rowCount(), static_cast<int>(added + 1));
@@ -393,7 +395,7 @@ TEST_P(LostRowTest, AModifySaveWithoutItsRowAddsANewEntry) {
     EXPECT_EQ(image(static_cast<int>(added)), ImagePending);
     EXPECT_EQ(form->curidx, static_cast<std::int32_t>(added));
     EXPECT_TRUE(form->isnew);
-    EXPECT_EQ(storedTitles(bsdat()).back(), ansi::fromUtf8("补"));
+    EXPECT_EQ(storedTitles(bsdat()).back(), ansi::fromUtf8("补").bytes());
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, LostRowTest,
@@ -435,8 +437,8 @@ TEST_F(EditorTest, DeletingTheEntryBeingModifiedLeavesItsNeighbourAlone) {
     ASSERT_EQ(form->itms.size(), 3u);
     EXPECT_EQ(imageOf(form->itms[1]), neighbour);
     EXPECT_EQ(storedTitles(bsdat()),
-              (std::vector<std::string>{ansi::fromUtf8("甲"), ansi::fromUtf8("丙"),
-                                        ansi::fromUtf8("乙改")}));
+              (std::vector<std::string>{ansi::fromUtf8("甲").bytes(), ansi::fromUtf8("丙").bytes(),
+                                        ansi::fromUtf8("乙改").bytes()}));
     EXPECT_EQ(form->curidx, 2);
 }
 
@@ -467,7 +469,7 @@ TEST_P(FailingSaveTest, KeepsTheChangeShowsTheErrorAndKeepsTheMode) {
     EXPECT_TRUE(form->Edit2->text().isEmpty());
     const std::size_t changed = modifying ? 0 : 1;
     ASSERT_EQ(form->itms.size(), changed + 1);
-    EXPECT_EQ(form->itms[changed].title.view(), ansi::fromUtf8("改"));
+    EXPECT_EQ(form->itms[changed].title.text(), ansi::fromUtf8("改"));
     EXPECT_EQ(caption(static_cast<int>(changed)), "改");
     EXPECT_EQ(form->curidx, static_cast<std::int32_t>(changed));
     EXPECT_EQ(form->isnew, !modifying);
@@ -477,7 +479,7 @@ TEST_P(FailingSaveTest, KeepsTheChangeShowsTheErrorAndKeepsTheMode) {
     type("再改", "/tones/new.wav");
     save();
     EXPECT_EQ(form->itms.size(), changed + (modifying ? 1 : 2));
-    EXPECT_EQ(storedTitles(bsdat())[changed], ansi::fromUtf8(modifying ? "再改" : "改"));
+    EXPECT_EQ(storedTitles(bsdat())[changed], ansi::fromUtf8(modifying ? "再改" : "改").bytes());
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, FailingSaveTest, ::testing::Bool(),

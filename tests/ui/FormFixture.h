@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/AnsiBytes.h"
 #include "tests/support/FakeMediaPlayer.h"
 #include "tests/support/SettableClock.h"
 #include "tests/support/TempDir.h"

@@ -14,7 +14,7 @@ namespace {
 std::vector<std::string> gbk(std::initializer_list<const char*> utf8) {
     std::vector<std::string> out;
     for (const char* t : utf8) {
-        out.push_back(ansi::fromUtf8(t));
+        out.push_back(ansi::fromUtf8(t).bytes());
     }
     return out;
 }
@@ -205,7 +205,7 @@ TEST_P(DeleteTest, RemovesTheRowAndItsEntryAndRewritesTheFile) {
     ASSERT_EQ(form->rows().rowCount(), static_cast<int>(c.left.size()));
     for (std::size_t i = 0; i < c.left.size(); ++i) {
         const int row = static_cast<int>(i);
-        EXPECT_EQ(toAnsi(caption(row)), c.left[i]);
+        EXPECT_EQ(toAnsi(caption(row)).bytes(), c.left[i]);
         EXPECT_EQ(form->itms[i].done, c.done[i]) << c.left[i];
         EXPECT_EQ(image(row),
                   c.done[i] || form->itms[i].time <= clock.now() ? ImagePast : ImagePending);
