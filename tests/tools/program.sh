@@ -31,6 +31,8 @@
 #                              bs.dat that `schedule` wrote, unchanged
 #   playing [PID]              whether PID (by default $pid) runs a player
 #                              process now; its PID in $player
+#   asked PLAYER               whether the program's request to the player
+#                              process PLAYER waits unread on its input
 #   wakeups [PID]              how often the threads of PID have been switched
 #                              to so far: their voluntary and involuntary
 #                              context switches together
@@ -131,6 +133,16 @@ player=
 playing() {
     player=$({ pgrep -P "${1:-$pid}" -x velmora-player || true; } | awk 'NR == 1')
     [ -n "$player" ]
+}
+
+# The bytes waiting in the pipe, seen through the player's own descriptor.
+asked() {
+    /usr/bin/python3 -c '
+import fcntl, os, struct, sys, termios
+pipe = os.open("/proc/%s/fd/0" % sys.argv[1], os.O_RDONLY | os.O_NONBLOCK)
+waiting = struct.unpack("i", fcntl.ioctl(pipe, termios.FIONREAD, struct.pack("i", 0)))[0]
+sys.exit(0 if waiting > 0 else 1)
+' "$1"
 }
 
 # A thread that ends meanwhile takes its count with it.
