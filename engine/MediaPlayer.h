@@ -41,6 +41,11 @@ public:
     // while a sound plays and stays at the end once it has ended. Reading it
     // asks for a newer one.
     virtual std::int32_t Position() = 0;
+    // Whether the position asked for at the last reading has been told. A
+    // reading before then gives the one heard before again, which says
+    // nothing of whether the sound still plays. A player that tells at once
+    // always has.
+    virtual bool positionTold() const { return true; }
     // Whether nothing opens or plays: the sound opened last has ended, it
     // could not play, its player went or it was closed, or there has been no
     // Open. False from an Open until one of those.

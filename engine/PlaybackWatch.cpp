@@ -8,6 +8,8 @@ const AnsiString announcing = ansi::fromUtf8("状态:正在报时");
 } // namespace
 
 bool PlaybackWatch::check() {
+    // Asked before the reading, which asks anew.
+    const bool told = player_.positionTold();
     const std::int32_t position = player_.Position();
     bool playing = false;
     if (player_.over()) {
@@ -18,7 +20,9 @@ bool PlaybackWatch::check() {
             state_ = State::Playing;
         }
     } else {
-        playing = position != lastpos_;
+        // A position not told yet is no reading: a player that does not
+        // tell at all is over once its own bound is up.
+        playing = position != lastpos_ || (state_ == State::Playing && !told);
     }
     if (playing) {
         lastpos_ = player_.Position();

@@ -47,6 +47,7 @@ public:
     void Close() noexcept override;
     // While no device is open the position reads 0.
     std::int32_t Position() override;
+    bool positionTold() const override { return !asked_; }
     bool over() const override { return state_ == State::Over; }
 
     // The open sound's length in milliseconds, as its child found it; 0

@@ -38,6 +38,31 @@ TEST_F(PlaybackWatchTest, ASlowStartIsNotTakenForTheEnd) {
     EXPECT_EQ(view.memoryReleases, 1);
 }
 
+// A player that tells its position later may not have told, by the next
+// tick, the one asked for at the last: the reading it gives again is no end.
+// Once it has told, an unchanged position is.
+TEST_F(PlaybackWatchTest, APositionNotYetToldIsNotTakenForTheEnd) {
+    add("钟", noon);
+    tick.run();
+    player.position = 350;
+    runAt(noon + 1 * second);
+    player.told = false;
+    runAt(noon + 2 * second);
+    runAt(noon + 3 * second);
+    EXPECT_TRUE(view.stopEnabled);
+    EXPECT_EQ(view.caption, u("钟"));
+    EXPECT_EQ(view.ended, 0);
+
+    player.told = true;
+    player.position = 2350;
+    runAt(noon + 4 * second);
+    EXPECT_TRUE(view.stopEnabled);
+    runAt(noon + 5 * second);
+    EXPECT_FALSE(view.stopEnabled);
+    EXPECT_EQ(view.caption, "Velmora");
+    EXPECT_EQ(view.ended, 1);
+}
+
 TEST_F(PlaybackWatchTest, ASoundThatNeverStartsIsOverWhenThePlayerSaysSo) {
     add("钟", noon);
     tick.run();

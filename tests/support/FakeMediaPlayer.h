@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-// A player that records what it is asked to do. Its position is set by the
-// test. An Open is answered at once, from inside the call, unless the test
-// holds the answers back and gives them itself with answer(); an Open of a
-// name in `missing` fails as a real one would.
+// A player that records what it is asked to do. Its position, and whether
+// the latest one has been told, are set by the test. An Open is answered at
+// once, from inside the call, unless the test holds the answers back and
+// gives them itself with answer(); an Open of a name in `missing` fails as
+// a real one would.
 class FakeMediaPlayer final : public MediaPlayer {
 public:
     void Open() override {
@@ -29,6 +30,7 @@ public:
         waiting = false;
     }
     std::int32_t Position() override { return position; }
+    bool positionTold() const override { return told; }
     bool over() const override { return overFlag; }
 
     // Answers the Open that waits: ready, or failed for a missing name.
@@ -56,6 +58,8 @@ public:
     }
 
     std::int32_t position = 0;
+    // False while the position asked for has not been told.
+    bool told = true;
     bool overFlag = false;
     bool holdAnswers = false;
     bool waiting = false;

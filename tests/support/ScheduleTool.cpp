@@ -1,12 +1,17 @@
 // The schedules of the scripts that drive the real program:
 //
-//   ScheduleTool write FILE COUNT SECONDS TITLE RING
+//   ScheduleTool write FILE COUNT SECONDS TITLE RING [STEP]
 //       saves COUNT entries at FILE, each due SECONDS from now, titled TITLE
 //       and ringing the sound file RING (both UTF-8; with more than one entry
-//       each title gets its number)
+//       each title gets its number); with STEP, each entry after the first
+//       is due STEP seconds after the one before
 //   ScheduleTool list FILE
 //       prints each whole record of FILE as TITLE|RING in UTF-8, one a line
+//   ScheduleTool times FILE
+//       prints each whole record of FILE as its time of day, two blanks and
+//       its title, "hh:mm:ss  TITLE", one a line
 #include "core/AnsiText.h"
+#include "core/DateTime.h"
 #include "core/SystemClock.h"
 #include "tests/support/StoredRecords.h"
 #include "tests/support/WriteSchedule.h"
@@ -20,13 +25,13 @@
 namespace {
 
 void write(const char* file, std::size_t count, double seconds, const std::string& title,
-           const char* ring) {
+           const char* ring, double step) {
     const SystemClock clock;
     const TDateTime due = clock.now() + seconds / SecsPerDay;
     std::vector<ScheduleEntry> entries;
     for (std::size_t i = 0; i < count; ++i) {
         const std::string numbered = count > 1 ? title + " " + std::to_string(i + 1) : title;
-        entries.push_back({numbered, due, ring});
+        entries.push_back({numbered, due + static_cast<double>(i) * step / SecsPerDay, ring});
     }
     writeSchedule(file, entries, dateOf(clock.now()));
 }
@@ -38,9 +43,19 @@ void list(const char* file) {
     }
 }
 
+// The times are stored relative to the day of the save: their fraction of a
+// day is the time of day.
+void times(const char* file) {
+    for (const StoredRecord& rec : storedRecords(file)) {
+        std::printf("%s  %s\n", formatTime(rec.stored).c_str(), ansi::toUtf8(AnsiString::ofBytes(rec.title)).c_str());
+    }
+}
+
 int usage(const char* self) {
-    std::fprintf(stderr, "usage: %s write FILE COUNT SECONDS TITLE RING\n       %s list FILE\n",
-                 self, self);
+    std::fprintf(stderr,
+                 "usage: %s write FILE COUNT SECONDS TITLE RING [STEP]\n       %s list FILE\n"
+                 "       %s times FILE\n",
+                 self, self, self);
     return 2;
 }
 
@@ -49,10 +64,13 @@ int usage(const char* self) {
 int main(int argc, char* argv[]) {
     const std::string_view command = argc > 1 ? argv[1] : "";
     try {
-        if (command == "write" && argc == 7) {
-            write(argv[2], std::stoul(argv[3]), std::stod(argv[4]), argv[5], argv[6]);
+        if (command == "write" && (argc == 7 || argc == 8)) {
+            write(argv[2], std::stoul(argv[3]), std::stod(argv[4]), argv[5], argv[6],
+                  argc == 8 ? std::stod(argv[7]) : 0);
         } else if (command == "list" && argc == 3) {
             list(argv[2]);
+        } else if (command == "times" && argc == 3) {
+            times(argv[2]);
         } else {
             return usage(argv[0]);
         }

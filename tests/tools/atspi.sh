@@ -5,6 +5,8 @@
 #                          toolkits ask it for that bus's address), and Qt's
 #                          accessibility on from the start for everything
 #                          started from here on
+#   panel N                the text of the program's status panel N: 0 the
+#                          clock, 1 the status (tests/tools/panels.py)
 
 atspi_start() {
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
@@ -12,3 +14,9 @@ atspi_start() {
         /usr/libexec/at-spi-bus-launcher --launch-immediately || fail "the accessibility bus did not start"
 }
 _atspi_bus_ready() { on_bus org.a11y.Bus; }
+
+panel() {
+    local both
+    both=$(/usr/bin/python3 "$tools/panels.py") || return 1
+    sed -n "$(($1 + 1))p" <<<"$both"
+}

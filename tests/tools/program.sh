@@ -31,6 +31,14 @@
 #   expect_schedule_kept DIR...
 #                              each DIR holds the program, its player and the
 #                              bs.dat that `schedule` wrote, unchanged
+#   playing [PID]              whether PID (by default $pid) runs a player
+#                              process now; its PID in $player
+#   asked PLAYER               whether the program's request to the player
+#                              process PLAYER waits unread on its input
+#   wakeups [PID]              how often the threads of PID have been switched
+#                              to so far: their voluntary and involuntary
+#                              context switches together
+#   main_wakeups [PID]         the same for its main thread alone
 
 program_copy() {
     local dir=$scratch/$1
@@ -127,4 +135,28 @@ expect_schedule_kept() {
         [ "$(ls "$dir")" = "$(printf 'bs.dat\nvelmora\nvelmora-player')" ] || fail "$dir holds $(ls "$dir")"
     done
     pass "bs.dat is unchanged"
+}
+
+player=
+playing() {
+    player=$({ pgrep -P "${1:-$pid}" -x velmora-player || true; } | awk 'NR == 1')
+    [ -n "$player" ]
+}
+
+# The bytes waiting in the pipe, seen through the player's own descriptor.
+asked() {
+    /usr/bin/python3 -c '
+import fcntl, os, struct, sys, termios
+pipe = os.open("/proc/%s/fd/0" % sys.argv[1], os.O_RDONLY | os.O_NONBLOCK)
+waiting = struct.unpack("i", fcntl.ioctl(pipe, termios.FIONREAD, struct.pack("i", 0)))[0]
+sys.exit(0 if waiting > 0 else 1)
+' "$1"
+}
+
+# A thread that ends meanwhile takes its count with it.
+wakeups() { _switches /proc/"${1:-$pid}"/task/*/status; }
+main_wakeups() { _switches "/proc/${1:-$pid}/status"; }
+_switches() {
+    { cat "$@" 2>/dev/null || true; } |
+        awk '/^(non)?voluntary_ctxt_switches:/ {n += $2} END {print n + 0}'
 }

@@ -8,7 +8,7 @@
 #   tray.sh      the tray host trayer            sni.sh      a StatusNotifierItem host
 #   sound.sh     a private sound server          program.sh  the program's runs
 #   atspi.sh     the accessibility bus           wayland.sh  Wayland compositors
-#   notices.sh   notification servers
+#   notices.sh   notification servers            clock.sh    a faked wall clock
 #
 #   session_begin [--bus] NAME [ARG...]
 #       A scratch folder /tmp/velmora-NAME.XXXXXX in $scratch; at exit the
@@ -45,6 +45,7 @@ source "$tools/pulse.sh"
 source "$tools/sound.sh"
 source "$tools/atspi.sh"
 source "$tools/notices.sh"
+source "$tools/clock.sh"
 source "$tools/program.sh"
 source "$tools/wayland.sh"
 

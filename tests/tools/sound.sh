@@ -10,6 +10,10 @@
 #                          leaving out the first 0.4 s
 #   loud MONITOR           whether that peak lies above -20 dB
 #   silent MONITOR         whether it lies below -60 dB
+#   mute_server_start PATH a sound server at the socket PATH that takes every
+#                          connection and never answers; PULSE_SERVER names
+#                          it for everything started from here on, and $tone
+#                          is a ring tone of 3 s
 
 gstreamer_ready() { gst-inspect-1.0 >/dev/null 2>&1 || true; }
 
@@ -43,3 +47,24 @@ silent() {
     pk=$(peak_level "$1")
     [ "$pk" = -inf ] || { [ -n "$pk" ] && [ "${pk%.*}" -lt -60 ]; }
 }
+
+mute_socket=
+mute_server_start() {
+    mute_socket=$1
+    start_until_ready "$scratch/mute-server.log" 15 _mute_server_ready /usr/bin/python3 -c '
+import os, socket, sys
+if os.path.exists(sys.argv[1]):
+    os.unlink(sys.argv[1])
+server = socket.socket(socket.AF_UNIX)
+server.bind(sys.argv[1])
+server.listen(64)
+held = []
+while True:
+    held.append(server.accept()[0])
+' "$1" || fail "the sound server that never answers did not start"
+    export PULSE_SERVER=unix:$1
+    gstreamer_ready
+    tone=$scratch/tone.wav
+    sox -n -r 22050 -c 1 "$tone" synth 3 sine 440
+}
+_mute_server_ready() { [ -S "$mute_socket" ]; }
