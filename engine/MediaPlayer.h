@@ -41,11 +41,13 @@ public:
     // while a sound plays and stays at the end once it has ended. Reading it
     // asks for a newer one.
     virtual std::int32_t Position() = 0;
-    // Whether the position asked for at the last reading has been told. A
-    // reading before then gives the one heard before again, which says
-    // nothing of whether the sound still plays. A player that tells at once
-    // always has.
-    virtual bool positionTold() const { return true; }
+    // Whether the player says by itself when a sound is over: it tells the
+    // end of the sound, and gives up one whose position has stood still for
+    // long. Then over() alone says that nothing plays, and a position that
+    // stands still for a moment, as a sound that starts or a busy machine
+    // may hold it, says nothing. A player that does not tell leaves the end
+    // to be read from two equal positions.
+    virtual bool tellsItsEnd() const { return false; }
     // Whether nothing opens or plays: the sound opened last has ended, it
     // could not play, its player went or it was closed, or there has been no
     // Open. False from an Open until one of those.

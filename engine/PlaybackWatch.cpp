@@ -8,21 +8,17 @@ const AnsiString announcing = ansi::fromUtf8("状态:正在报时");
 } // namespace
 
 bool PlaybackWatch::check() {
-    // Asked before the reading, which asks anew.
-    const bool told = player_.positionTold();
     const std::int32_t position = player_.Position();
     bool playing = false;
     if (player_.over()) {
         playing = false;
-    } else if (state_ == State::Starting) {
+    } else if (state_ == State::Starting || player_.tellsItsEnd()) {
         playing = true;
         if (position != startedAt_) {
             state_ = State::Playing;
         }
     } else {
-        // A position not told yet is no reading: a player that does not
-        // tell at all is over once its own bound is up.
-        playing = position != lastpos_ || (state_ == State::Playing && !told);
+        playing = position != lastpos_;
     }
     if (playing) {
         lastpos_ = player_.Position();

@@ -11,9 +11,9 @@
 // is enabled; two equal readings mean it is over, and the window goes back
 // to its idle caption and drops the announcement. A sound that a firing has
 // just started counts as playing until its position has moved once or the
-// player says it is over, so that a slow start is not taken for its end;
-// a reading taken before the player has told the position last asked for
-// counts for nothing.
+// player says it is over, so that a slow start is not taken for its end.
+// For a player that tells the end itself, only its word ends the sound: a
+// position that stands still for a while under load is no end.
 // The window is changed only when what it shows changes.
 class PlaybackWatch {
 public:

@@ -20,6 +20,9 @@ constexpr auto openTimeout = 5s + 3s;
 // An answer comes within a millisecond; a "play" before it may hold it back
 // by up to half a second while the sound starts.
 constexpr auto answerTimeout = 2s;
+// A sound whose position has not moved for this long is taken for stopped:
+// its decoder or its output hangs, and its child does not say so.
+constexpr auto stallTimeout = 10s;
 // How long a child that has been told to go may take to exit by itself.
 constexpr auto exitGrace = 50ms;
 // How often children that were told to go are looked for.
@@ -108,6 +111,7 @@ void ProcessMediaPlayer::dropAnswers() noexcept {
 }
 
 void ProcessMediaPlayer::Play() {
+    lastMove_ = Clock::now();
     if (child_ && state_ == State::Open && !child_->post(playRequest)) {
         stop();
     }
@@ -181,9 +185,15 @@ void ProcessMediaPlayer::heard(const PlayerMessage& message) {
         return;
     }
     if (message.word == PlayerMessage::At && ms) {
-        position_ = *ms;
         asked_ = false;
         answerTimer_.stop();
+        const auto now = Clock::now();
+        if (*ms != position_) {
+            position_ = *ms;
+            lastMove_ = now;
+        } else if (now - lastMove_ >= stallTimeout) {
+            stop();
+        }
     } else if (message.word == PlayerMessage::Ended && ms) {
         position_ = *ms;
         stop();

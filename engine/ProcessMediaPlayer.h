@@ -47,7 +47,9 @@ public:
     void Close() noexcept override;
     // While no device is open the position reads 0.
     std::int32_t Position() override;
-    bool positionTold() const override { return !asked_; }
+    // The child tells the end of the sound; a sound whose position has not
+    // moved for ten seconds is given up.
+    bool tellsItsEnd() const override { return true; }
     bool over() const override { return state_ == State::Over; }
 
     // The open sound's length in milliseconds, as its child found it; 0
@@ -92,6 +94,8 @@ private:
     std::vector<Leaving> leaving_;
     State state_ = State::Over;
     bool asked_ = false;
+    // When the position last moved, or the sound was asked to play.
+    std::chrono::steady_clock::time_point lastMove_;
     std::int32_t position_ = 0;
     std::int32_t duration_ = 0;
 };

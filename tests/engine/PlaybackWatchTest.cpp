@@ -38,25 +38,24 @@ TEST_F(PlaybackWatchTest, ASlowStartIsNotTakenForTheEnd) {
     EXPECT_EQ(view.memoryReleases, 1);
 }
 
-// A player that tells its position later may not have told, by the next
-// tick, the one asked for at the last: the reading it gives again is no end.
-// Once it has told, an unchanged position is.
-TEST_F(PlaybackWatchTest, APositionNotYetToldIsNotTakenForTheEnd) {
+// For a player that tells the end itself, a position that moved and then
+// stands still, as a sound starting on a busy machine or an answer not yet
+// told gives it, is no end; the player's word is.
+TEST_F(PlaybackWatchTest, APlayerThatTellsItsEndIsBelievedOverAStandingPosition) {
+    player.tellsEnd = true;
     add("钟", noon);
     tick.run();
-    player.position = 350;
+    player.position = 42;
     runAt(noon + 1 * second);
-    player.told = false;
-    runAt(noon + 2 * second);
-    runAt(noon + 3 * second);
-    EXPECT_TRUE(view.stopEnabled);
-    EXPECT_EQ(view.caption, u("钟"));
+    player.position = 139;
+    for (int s = 2; s <= 4; ++s) {
+        runAt(noon + s * second);
+        EXPECT_TRUE(view.stopEnabled) << s;
+        EXPECT_EQ(view.caption, u("钟")) << s;
+    }
     EXPECT_EQ(view.ended, 0);
 
-    player.told = true;
-    player.position = 2350;
-    runAt(noon + 4 * second);
-    EXPECT_TRUE(view.stopEnabled);
+    player.overFlag = true;
     runAt(noon + 5 * second);
     EXPECT_FALSE(view.stopEnabled);
     EXPECT_EQ(view.caption, "Velmora");

@@ -213,6 +213,27 @@ TEST(PlayerChildHangTest, AChildThatStopsAnsweringIsKilledAndTheSoundStops) {
     EXPECT_EQ(player.Position(), 500);
 }
 
+// A child that answers but whose sound stands still (a decoder or an output
+// that hangs) is given up after a while: the sound is over, at the place it
+// stood.
+TEST(PlayerChildHangTest, ASoundThatStandsStillIsGivenUp) {
+    ProcessMediaPlayer player(fakePlayer(
+        "still", "read -r open\necho ready 3000\nread -r play\nwhile read -r request; do\n"
+                 "  echo at 500\ndone"));
+    PlayerAnswers answers(player);
+    ASSERT_EQ(openFailure(answers), "");
+    EXPECT_TRUE(player.tellsItsEnd());
+    player.Play();
+    const auto start = Clock::now();
+    ASSERT_TRUE(eventually([&] {
+        player.Position();
+        return player.over();
+    }));
+    EXPECT_GE(Clock::now() - start, 9s) << "a sound standing still was given up too soon";
+    EXPECT_EQ(player.Position(), 500);
+    EXPECT_TRUE(eventually([&] { return player.allReaped(); }));
+}
+
 TEST(PlayerChildHangTest, CloseKillsAChildThatDoesNotGo) {
     ProcessMediaPlayer player(
         fakePlayer("stays", "trap '' TERM INT HUP\nread -r open\necho ready 3000\nexec sleep 600"));

@@ -9,10 +9,11 @@
 #include <vector>
 
 // A player that records what it is asked to do. Its position, and whether
-// the latest one has been told, are set by the test. An Open is answered at
-// once, from inside the call, unless the test holds the answers back and
-// gives them itself with answer(); an Open of a name in `missing` fails as
-// a real one would.
+// it tells the end of a sound itself, are set by the test. An Open is
+// answered at once, from inside the call, unless the test holds the answers
+// back and gives them itself with answer(); an Open of a name in `missing`
+// fails as a real one would, and one of a name in `refused` fails with the
+// message given there (UTF-8).
 class FakeMediaPlayer final : public MediaPlayer {
 public:
     void Open() override {
@@ -30,7 +31,7 @@ public:
         waiting = false;
     }
     std::int32_t Position() override { return position; }
-    bool positionTold() const override { return told; }
+    bool tellsItsEnd() const override { return tellsEnd; }
     bool over() const override { return overFlag; }
 
     // Answers the Open that waits: ready, or failed for a missing name.
@@ -58,8 +59,8 @@ public:
     }
 
     std::int32_t position = 0;
-    // False while the position asked for has not been told.
-    bool told = true;
+    // Whether the end is left to over() alone.
+    bool tellsEnd = false;
     bool overFlag = false;
     bool holdAnswers = false;
     bool waiting = false;
