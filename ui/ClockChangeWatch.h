@@ -5,10 +5,11 @@
 #include <QObject>
 #include <QSocketNotifier>
 
-// Wakes the program when its sleep on the wall clock is over though the
-// toolkit's timers, which count only while the machine runs, have not seen
-// it: at once when the clock is set, and on a resume from suspend that
-// passed the moment.
+// Wakes the program when the wall clock reaches the moment its sleep was
+// planned to end, though the toolkit's timers, which count only while the
+// machine runs, have not seen it: on a resume from suspend past the moment,
+// and at once when the clock is set forward past it. The moment lies before
+// the next entry's firing window, so that no sleep oversleeps an entry.
 class ClockChangeWatch : public QObject {
     Q_OBJECT
 public:

@@ -264,8 +264,9 @@ void TForm1::paceTicks() {
         Timer1->setTimerType(type);
         Timer1->start(seconds * 1000);
     }
-    // Watched a second beyond, so that the timer ends an ordinary sleep.
-    clockWatch_.watchFor(seconds + 1);
+    // Watched half a second beyond, so that the timer ends an ordinary sleep
+    // and the watch is armed anew before it goes off.
+    clockWatch_.watchFor(seconds + 0.5);
 }
 
 void TForm1::showTime(TDateTime at) {

@@ -21,17 +21,13 @@ void WallClockAlarm::arm(double seconds) {
     itimerspec when{};
     when.it_value.tv_sec = now.tv_sec + static_cast<time_t>(whole) + nanos / 1'000'000'000;
     when.it_value.tv_nsec = nanos % 1'000'000'000;
-    timerfd_settime(fd_.get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr);
+    timerfd_settime(fd_.get(), TFD_TIMER_ABSTIME, &when, nullptr);
 }
 
-bool WallClockAlarm::take() {
+void WallClockAlarm::take() {
     std::uint64_t expirations = 0;
-    ssize_t n = 0;
-    while ((n = read(fd_.get(), &expirations, sizeof expirations)) < 0 && errno == EINTR) {
+    while (read(fd_.get(), &expirations, sizeof expirations) < 0 && errno == EINTR) {
     }
-    const bool set = n < 0 && errno == ECANCELED;
-    // Disarmed, so that a clock set before the next arm is not told twice.
     const itimerspec off{};
     timerfd_settime(fd_.get(), 0, &off, nullptr);
-    return set;
 }

@@ -2,11 +2,13 @@
 
 #include "core/system/FileDescriptor.h"
 
-// An alarm on the system's real-time clock, for an event loop to watch: its
-// descriptor turns readable when the alarm goes off, and also at once when
-// the clock is set (by hand, a time server, a change of the time). A
-// machine that resumes from suspend after the alarm's moment finds it gone
-// off, since the real-time clock runs on through a suspend.
+// An alarm at a moment of the system's real-time clock, for an event loop to
+// watch: its descriptor turns readable once the clock reaches the moment,
+// however it gets there. A machine that resumes from suspend after the
+// moment finds it gone off, since the real-time clock runs on through a
+// suspend, and a clock set forward past it sets it off at once; the
+// toolkit's timers, which count only the time the machine runs, see
+// neither.
 class WallClockAlarm {
 public:
     WallClockAlarm();
@@ -17,10 +19,8 @@ public:
     int fd() const { return fd_.get(); }
     // Sets the alarm `seconds` from now, in place of any set before.
     void arm(double seconds);
-    // Takes what made the descriptor readable: true when the clock was set,
-    // false when the alarm went off or nothing happened. Either way the
-    // alarm is spent until it is armed again.
-    bool take();
+    // Takes the alarm that went off; it is spent until it is armed again.
+    void take();
 
 private:
     FileDescriptor fd_;
