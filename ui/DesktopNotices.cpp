@@ -67,11 +67,14 @@ QDBusMessage call(const QString& method) {
 
 Q_DECLARE_METATYPE(NotificationImage)
 
-DesktopNotices::DesktopNotices(QObject* parent) : QObject(parent) {
+DesktopNotices::DesktopNotices(QObject* parent) : QObject(parent) {}
+
+bool DesktopNotices::ready() {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        return;
+    if (listening_ || !bus.isConnected()) {
+        return bus.isConnected();
     }
+    listening_ = true;
     qDBusRegisterMetaType<NotificationImage>();
     bus.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
                 SLOT(actionInvoked(uint, QString)));
@@ -84,6 +87,7 @@ DesktopNotices::DesktopNotices(QObject* parent) : QObject(parent) {
         markup_ = !reply.isError() && reply.value().contains(QStringLiteral("body-markup"));
         w->deleteLater();
     });
+    return true;
 }
 
 void DesktopNotices::postChime(const QString& title) {
@@ -107,8 +111,7 @@ void DesktopNotices::postMissed(const QStringList& lines) {
 
 void DesktopNotices::notify(uint replaces, const QString& summary, const QString& text,
                             const QStringList& actions, uint* id) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
+    if (!ready()) {
         return;
     }
     const QVariantMap hints{
@@ -118,7 +121,8 @@ void DesktopNotices::notify(uint replaces, const QString& summary, const QString
     QDBusMessage message = call(QStringLiteral("Notify"));
     message << QStringLiteral("Velmora") << replaces << QStringLiteral("velmora") << summary << text
             << actions << hints << -1;
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), this);
+    auto* watcher =
+        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
     const unsigned post = id ? ++chimePost_ : 0;
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, id, post](QDBusPendingCallWatcher* w) {

@@ -7,7 +7,9 @@
 // Notifications on the desktop, through the notification server of the
 // session bus (org.freedesktop.Notifications). Nothing here waits for the
 // server: every call is answered later, and where no server or no bus is
-// there, nothing is shown and nothing fails.
+// there, nothing is shown and nothing fails. The server is first asked at
+// the first notification, so that a program that never posts one starts
+// none.
 class DesktopNotices : public QObject {
     Q_OBJECT
 public:
@@ -34,8 +36,12 @@ private:
     void notify(uint replaces, const QString& summary, const QString& body,
                 const QStringList& actions, uint* id);
     void close(uint id);
+    // Listens to the server's signals and asks what it shows, the first
+    // time; false without a session bus.
+    bool ready();
     QString body(const QStringList& lines) const;
 
+    bool listening_ = false;
     bool markup_ = false;
     // The chime's notification: its number, and which post it came from,
     // so that an answer to a post that has since been closed or replaced
