@@ -47,7 +47,8 @@ void list(const char* file) {
 // day is the time of day.
 void times(const char* file) {
     for (const StoredRecord& rec : storedRecords(file)) {
-        std::printf("%s  %s\n", formatTime(rec.stored).c_str(), ansi::toUtf8(AnsiString::ofBytes(rec.title)).c_str());
+        std::printf("%s  %s\n", formatTime(rec.stored).c_str(),
+                    ansi::toUtf8(AnsiString::ofBytes(rec.title)).c_str());
     }
 }
 
