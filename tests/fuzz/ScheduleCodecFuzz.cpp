@@ -44,10 +44,10 @@ void checkEntry(const TItm& it, const std::uint8_t* record) {
 
     require(formatDateTime(it.time).size() == 19, "yyyy-mm-dd hh:mm:ss");
     require(formatTime(it.time).size() == 8, "hh:mm:ss");
-    const std::string title = ansi::toUtf8(it.title.view());
+    const std::string title = ansi::toUtf8(it.title.text());
     require(ansi::toUtf8(ansi::fromUtf8(title)) == title,
             "title shows the same after a round trip");
-    const std::string ring = ansi::toUtf8(it.ring.view());
+    const std::string ring = ansi::toUtf8(it.ring.text());
     require(ring.empty() == (it.ring.length == 0), "ring shows something");
 }
 
