@@ -4,12 +4,14 @@
 #
 #   footprint.sh BUILD_DIR [IDLE_SECONDS [VELMORA...]]
 #
-# measure.sh takes the idle figures (about 1 + 4 x IDLE_SECONDS / 60
-# minutes) and keeps them in BUILD_DIR/footprint/figures.tsv, and table.sh
-# makes their table; chime-measure.sh takes the memory around two chimes (about two minutes),
-# of BUILD_DIR's velmora and of each other VELMORA given (such as an older
-# build, to compare with), and keeps them in BUILD_DIR/footprint/chime.tsv,
-# and chime-table.sh makes their table.
+# measure.sh takes the idle figures, hidden and with the window shown, of
+# BUILD_DIR's velmora and of each other VELMORA given (such as an older
+# build, to compare with; about 1 + (4 x BUILDS + 2) x (IDLE_SECONDS + 20) /
+# 60 minutes, BUILDS counting them all) and keeps them in
+# BUILD_DIR/footprint/figures.tsv, and table.sh makes their table;
+# chime-measure.sh takes the memory around two chimes (about two minutes),
+# of BUILD_DIR's velmora and of each other VELMORA, and keeps them in
+# BUILD_DIR/footprint/chime.tsv, and chime-table.sh makes their table.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=$1
@@ -17,7 +19,7 @@ idle=${2:-60}
 others=("${@:3}")
 out=$build/footprint
 mkdir -p "$out"
-"$here/measure.sh" "$build" "$idle" >"$out/figures.tsv"
+"$here/measure.sh" "$build" "$idle" "${others[@]}" >"$out/figures.tsv"
 "$here/chime-measure.sh" "$build" "$build/velmora" "${others[@]}" >"$out/chime.tsv"
 "$here/table.sh" "$out/figures.tsv"
 "$here/chime-table.sh" "$out/chime.tsv"
