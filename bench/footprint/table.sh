@@ -12,9 +12,11 @@
 # floor and each velmora with 1 000 entries): CPU time (utime + stime, and
 # the same from schedstat) and context switches (voluntary + nonvoluntary,
 # all threads: the wake-ups, and the voluntary alone) per minute. Then the
-# goals and whether each is met, by the medians: the first velmora's
-# (BUILD_DIR's) with 1 000 entries, hidden, against the floor, CPU by
-# schedstat's figure, and its docking time with 100 000 entries.
+# goals and whether each is met, for the first velmora (BUILD_DIR's) against
+# the floor, by the medians: its docking time, PSS, wake-ups and CPU
+# (schedstat's figure) hidden with 1 000 entries; its private memory with 0
+# entries; its CPU shown with 1 000 entries; its docking time with 100 000
+# entries.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/figures.sh"
 
@@ -92,13 +94,14 @@ while IFS=$'\t' read -r label state nRuns dock rssMib pssKib privKib anonKib nTh
     swSpread+=("$swLow-$swHigh")
     vol+=("$voluntary")
 done <<<"$medians"
-# The lines of the floor and the first velmora, hidden with 0, 1 000 and
-# 100 000 entries, and the shown ones.
+# The lines of the floor and the first velmora: hidden with 0, 1 000 and
+# 100 000 entries, and shown (the floor, then the first velmora).
 hidden=() shown=()
 for i in "${!labels[@]}"; do
     if [ "${states[i]}" = hidden ]; then hidden+=("$i"); else shown+=("$i"); fi
 done
-floor=${hidden[0]} some=${hidden[2]} many=${hidden[3]}
+floor=${hidden[0]} none=${hidden[1]} some=${hidden[2]} many=${hidden[3]}
+floorShown=${shown[0]} someShown=${shown[1]}
 
 echo
 echo "medians of $runs run(s)"
@@ -122,11 +125,20 @@ done
 echo "(each program idling alone; CPU ms/min: utime + stime, in steps of $tickMs ms; sched ms:"
 echo " the same from schedstat, to the nanosecond; switches: voluntary + nonvoluntary, all threads)"
 
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+times() { awk -v f="$1" -v k="$2" 'BEGIN {printf "%.1f", f * k}'; }
+goal() { printf '  %-43s %s\n' "$1:" "$2"; }
 echo
-echo "goals (${labels[some]} against the floor; ${labels[many]}):"
-echo "  docked within 2x the floor's time:  ${docks[some]} ms vs $((2 * docks[floor])) ms: $(verdict "${docks[some]} <= 2 * ${docks[floor]}")"
-echo "  private memory at most 1.1x:        ${priv[some]} KiB vs $((priv[floor] * 11 / 10)) KiB: $(verdict "${priv[some]} <= 1.1 * ${priv[floor]}")"
-echo "  PSS at most 1.2x:                   ${pss[some]} KiB vs $((pss[floor] * 12 / 10)) KiB: $(verdict "${pss[some]} <= 1.2 * ${pss[floor]}")"
-echo "  context switches at most 1.1x:      ${sw[some]} vs $(awk -v f="${sw[floor]}" 'BEGIN {printf "%.1f", 1.1 * f}') per minute: $(verdict "${sw[some]} <= 1.1 * ${sw[floor]}")"
-echo "  CPU (sched) at most 1.2x:           ${cpuNs[some]} ms vs $(awk -v f="${cpuNs[floor]}" 'BEGIN {printf "%.1f", 1.2 * f}') ms per minute: $(verdict "${cpuNs[some]} <= 1.2 * ${cpuNs[floor]}")"
-echo "  100 000 entries docked within 1 s:  ${docks[many]} ms: $(verdict "${docks[many]} <= 1000")"
+echo "goals (${labels[some]} against the floor, by the medians):"
+goal "docked within 2x the floor's time" \
+    "${docks[some]} ms vs $((2 * docks[floor])) ms: $(verdict "${docks[some]} <= 2 * ${docks[floor]}")"
+goal "private memory at 0 entries at most 1.1x" \
+    "${priv[none]} KiB vs $((priv[floor] * 11 / 10)) KiB ($(ratio "${priv[none]}" "${priv[floor]}")x): $(verdict "${priv[none]} <= 1.1 * ${priv[floor]}")"
+goal "PSS at most 1.2x" \
+    "${pss[some]} KiB vs $((pss[floor] * 12 / 10)) KiB: $(verdict "${pss[some]} <= 1.2 * ${pss[floor]}")"
+goal "hidden, at most 2 wake-ups a minute" "${sw[some]} per minute: $(verdict "${sw[some]} <= 2")"
+goal "hidden, CPU (sched) at most 0.2x" \
+    "${cpuNs[some]} ms vs $(times "${cpuNs[floor]}" 0.2) ms per minute ($(ratio "${cpuNs[some]}" "${cpuNs[floor]}")x): $(verdict "${cpuNs[some]} <= 0.2 * ${cpuNs[floor]}")"
+goal "shown, CPU (sched) at most 1.1x" \
+    "${cpuNs[someShown]} ms vs $(times "${cpuNs[floorShown]}" 1.1) ms per minute ($(ratio "${cpuNs[someShown]}" "${cpuNs[floorShown]}")x): $(verdict "${cpuNs[someShown]} <= 1.1 * ${cpuNs[floorShown]}")"
+goal "100 000 entries docked within 1 s" "${docks[many]} ms: $(verdict "${docks[many]} <= 1000")"
