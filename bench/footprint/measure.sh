@@ -58,7 +58,9 @@ mkdir -p "$scratch/cwd"
 cd "$scratch/cwd"
 
 display_start
-tray_start
+# Room for every program's icon: trayer puts each new icon first, and an
+# icon pushed off the panel's end cannot be clicked.
+tray_start $((22 * (1 + 3 * ${#velmoras[@]}) + 20))
 
 usNow() { echo "${EPOCHREALTIME/./}"; }
 # The icon's window has the program's file name for its class's instance
