@@ -6,7 +6,12 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
     }
-    panels_[0]->setFixedWidth(100);
+    // Panel 0 shows the clock, a new text each second while the window is
+    // shown. A panel that the bar's layout may size lays the whole bar out
+    // again and redraws it, both panels and the size grip, at every new text;
+    // one of fixed size redraws itself alone. 19 pixels is the height that
+    // the window's 24-pixel bar gives its panels.
+    panels_[0]->setFixedSize(100, 19);
     // A long text is cut off instead of widening the panel.
     panels_[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addWidget(panels_[0]);

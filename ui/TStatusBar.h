@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QStatusBar>
 
-// A status bar of two text panels: panel 0 is 100 pixels wide, panel 1 takes
+// A status bar of two text panels: panel 0 is 100 by 19 pixels, panel 1 takes
 // the rest of the bar. Texts too long for a panel are cut off at its right end.
 // To screen readers each panel is an object with a name of its own whose
 // description is the panel's text; a new text is announced as a change of

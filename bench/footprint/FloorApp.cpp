@@ -1,5 +1,6 @@
 // The toolkit's floor for the footprint measurement: what any hidden Qt
-// program with a tray icon and a one-second timer costs.
+// program with a tray icon and a one-second timer costs, and the same with
+// its window shown, as a click on the icon does.
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
@@ -11,10 +12,20 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 
+    // As large as the program's window and at the same place, clear of the
+    // tray.
     QWidget window;
+    window.move(192, 114);
+    window.resize(383, 446);
     QPixmap picture(64, 64);
     picture.fill(Qt::darkCyan);
     QSystemTrayIcon icon{QIcon(picture)};
+    QObject::connect(&icon, &QSystemTrayIcon::activated, &window,
+                     [&window](QSystemTrayIcon::ActivationReason why) {
+                         if (why == QSystemTrayIcon::Trigger) {
+                             window.show();
+                         }
+                     });
     icon.show();
 
     QTimer timer;

@@ -2,22 +2,38 @@
 # Measures the program's footprint against the toolkit's floor and prints
 # the tables with the goals:
 #
-#   footprint.sh BUILD_DIR [IDLE_SECONDS [VELMORA...]]
+#   footprint.sh [-r RUNS] BUILD_DIR [IDLE_SECONDS [VELMORA...]]
 #
-# measure.sh takes the idle figures (about 1 + 4 x IDLE_SECONDS / 60
-# minutes) and keeps them in BUILD_DIR/footprint/figures.tsv, and table.sh
-# makes their table; chime-measure.sh takes the memory around two chimes (about two minutes),
-# of BUILD_DIR's velmora and of each other VELMORA given (such as an older
-# build, to compare with), and keeps them in BUILD_DIR/footprint/chime.tsv,
-# and chime-table.sh makes their table.
+# measure.sh takes the idle figures, hidden and with the window shown, of
+# BUILD_DIR's velmora and of each other VELMORA given (such as an older
+# build, to compare with), RUNS times (by default once; each run about
+# 1 + (4 x BUILDS + 2) x (IDLE_SECONDS + 20) / 60 minutes, BUILDS counting
+# them all), and keeps run N's figures in BUILD_DIR/footprint/figures-N.tsv;
+# table.sh makes their table of medians. On a busy machine the idle figures
+# of one run vary by tens of percent: a few runs give medians to quote.
+# chime-measure.sh takes the memory around two chimes (about two minutes),
+# of BUILD_DIR's velmora and of each other VELMORA, and keeps them in
+# BUILD_DIR/footprint/chime.tsv, and chime-table.sh makes their table.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+runs=1
+while getopts r: option; do
+    case $option in
+    r) runs=$OPTARG ;;
+    *) exit 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
 build=$1
 idle=${2:-60}
 others=("${@:3}")
 out=$build/footprint
 mkdir -p "$out"
-"$here/measure.sh" "$build" "$idle" >"$out/figures.tsv"
+rm -f "$out"/figures-*.tsv
+for ((n = 1; n <= runs; n++)); do
+    echo "idle run $n of $runs" >&2
+    "$here/measure.sh" "$build" "$idle" "${others[@]}" >"$out/figures-$n.tsv"
+done
 "$here/chime-measure.sh" "$build" "$build/velmora" "${others[@]}" >"$out/chime.tsv"
-"$here/table.sh" "$out/figures.tsv"
+"$here/table.sh" "$out"/figures-*.tsv
 "$here/chime-table.sh" "$out/chime.tsv"

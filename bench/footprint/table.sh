@@ -1,55 +1,144 @@
 #!/usr/bin/env bash
-# Makes the footprint table from the raw figures that measure.sh wrote:
+# Makes the footprint table from the raw figures that measure.sh wrote, one
+# file a run:
 #
-#   table.sh [FIGURES]          (standard input without FIGURES)
+#   table.sh [FIGURES...]          (standard input without FIGURES)
 #
-# A line a program: the median docking time of its starts; resident,
-# proportional (PSS), private and anonymous memory; CPU time (utime + stime,
-# and the same from schedstat) and context switches (voluntary +
-# nonvoluntary, and the voluntary alone) per minute of idling; the thread
-# count. Then the goals and whether each is met:
-# the program with 1 000 entries (the third line) against the floor (the
-# first), CPU by schedstat's figure, and the program with 100 000 entries
-# (the fourth).
+# Every figure is the median over the runs given, and the idle figures also
+# show their spread over the runs (lowest-highest). Two tables: the start and
+# the memory, a line a program: the median docking time of all its starts;
+# resident, proportional (PSS), private and anonymous memory; the thread
+# count. Then idling, a line a program and state (hidden, and shown for the
+# floor and each velmora with 1 000 entries): CPU time (utime + stime, and
+# the same from schedstat) and context switches (voluntary + nonvoluntary,
+# all threads: the wake-ups, and the voluntary alone) per minute. Then the
+# goals and whether each is met, for the first velmora (BUILD_DIR's) against
+# the floor, by the medians: its docking time, PSS, wake-ups and CPU
+# (schedstat's figure) hidden with 1 000 entries; its private memory with 0
+# entries; its CPU shown with 1 000 entries; its docking time with 100 000
+# entries.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/figures.sh"
 
-labels=() docks=() rss=() pss=() priv=() anon=() threads=() cpu=() cpuNs=() sw=() vol=()
-tickMs=
-{
-    read -r _
-    while IFS=$'\t' read -r label dock rssKib pssKib privKib anonKib nThreads idle hz t0 t1 n0 n1 v0 v1 i0 i1; do
-        labels+=("$label")
-        tickMs=$((1000 / hz))
-        docks+=("$(tr ' ' '\n' <<<"$dock" | sort -n |
-            awk '{a[NR] = $1} END {printf "%.0f", a[int((NR + 1) / 2)] / 1000}')")
-        rss+=($((rssKib / 1024)))
-        pss+=("$pssKib")
-        priv+=("$privKib")
-        anon+=("$anonKib")
-        threads+=("$nThreads")
-        cpu+=($(((t1 - t0) * 1000 / hz * 60 / idle)))
-        cpuNs+=("$(awk -v a="$n0" -v b="$n1" -v t="$idle" 'BEGIN {printf "%.1f", (b - a) / 1e6 * 60 / t}')")
-        vol+=($(((v1 - v0) * 60 / idle)))
-        sw+=($(((v1 - v0) * 60 / idle + (i1 - i0) * 60 / idle)))
-    done
-} <"${1:-/dev/stdin}"
+[ $# -gt 0 ] || set -- /dev/stdin
+# The medians, a line a program and state: label, state, runs, docked ms,
+# RSS MiB, PSS, private and anonymous KiB, threads, CPU ms/min, CPU ms/min
+# by schedstat with its lowest and highest, switches a minute with their
+# lowest and highest, voluntary switches a minute, the CPU time's step in ms.
+medians=$(awk -F'\t' '
+    function sortList(s, a,    n, i, j, x) {
+        n = split(s, a, " ")
+        for (i = 2; i <= n; i++) {
+            x = a[i] + 0
+            for (j = i - 1; j >= 1 && a[j] + 0 > x; j--) a[j + 1] = a[j]
+            a[j + 1] = x
+        }
+        return n
+    }
+    function median(s,    a, n) {
+        n = sortList(s, a)
+        return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+    }
+    function lowest(s,    a) { sortList(s, a); return a[1] }
+    function highest(s,    a) { return a[sortList(s, a)] }
+    function add(key, value) { list[key] = list[key] " " value }
+    FNR == 1 { runs++; next }
+    {
+        r = FNR - 1
+        if (runs == 1) {
+            label[r] = $1; state[r] = $2; rows = r
+        } else if (label[r] != $1 || state[r] != $2) {
+            print "table.sh: the runs measured different programs (" $1 ")" > "/dev/stderr"
+            exit 1
+        }
+        if ($3 != "-") add(r "/dock", $3)
+        add(r "/rss", $4 / 1024); add(r "/pss", $5); add(r "/priv", $6); add(r "/anon", $7)
+        add(r "/threads", $8)
+        idle = $9; hz = $10
+        add(r "/cpu", ($12 - $11) * 1000 / hz * 60 / idle)
+        add(r "/ns", ($14 - $13) / 1e6 * 60 / idle)
+        add(r "/sw", ($16 - $15 + $18 - $17) * 60 / idle)
+        add(r "/vol", ($16 - $15) * 60 / idle)
+    }
+    END {
+        for (r = 1; r <= rows; r++) {
+            dock = (r "/dock") in list ? sprintf("%.0f", median(list[r "/dock"]) / 1000) : "-"
+            printf "%s\t%s\t%d\t%s\t%.0f\t%.0f\t%.0f\t%.0f\t%.0f\t%.0f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.0f\n",
+                label[r], state[r], runs, dock, median(list[r "/rss"]), median(list[r "/pss"]),
+                median(list[r "/priv"]), median(list[r "/anon"]), median(list[r "/threads"]),
+                median(list[r "/cpu"]), median(list[r "/ns"]), lowest(list[r "/ns"]),
+                highest(list[r "/ns"]), median(list[r "/sw"]), lowest(list[r "/sw"]),
+                highest(list[r "/sw"]), median(list[r "/vol"]), 1000 / hz
+        }
+    }' "$@")
 
-line() { printf '%-21s %7s %5s %7s %9s %8s %9s %10s %9s %7s %7s\n' "$@"; }
-echo
-line "" "docked" "RSS" "PSS" "private" "anon" "CPU" "CPU" "switches" "of them" ""
-line "program" "ms" "MiB" "KiB" "KiB" "KiB" "ms/min" "sched ms" "/min" "vol." "threads"
+labels=() states=() docks=() rss=() pss=() priv=() anon=() threads=() cpu=() cpuNs=() cpuSpread=()
+sw=() swSpread=() vol=()
+runs= tickMs=
+while IFS=$'\t' read -r label state nRuns dock rssMib pssKib privKib anonKib nThreads cpuMs ns nsLow \
+    nsHigh switches swLow swHigh voluntary step; do
+    runs=$nRuns
+    tickMs=$step
+    labels+=("$label")
+    states+=("$state")
+    docks+=("$dock")
+    rss+=("$rssMib")
+    pss+=("$pssKib")
+    priv+=("$privKib")
+    anon+=("$anonKib")
+    threads+=("$nThreads")
+    cpu+=("$cpuMs")
+    cpuNs+=("$ns")
+    cpuSpread+=("$nsLow-$nsHigh")
+    sw+=("$switches")
+    swSpread+=("$swLow-$swHigh")
+    vol+=("$voluntary")
+done <<<"$medians"
+# The lines of the floor and the first velmora: hidden with 0, 1 000 and
+# 100 000 entries, and shown (the floor, then the first velmora).
+hidden=() shown=()
 for i in "${!labels[@]}"; do
-    line "${labels[i]}" "${docks[i]}" "${rss[i]}" "${pss[i]}" "${priv[i]}" "${anon[i]}" "${cpu[i]}" "${cpuNs[i]}" \
-        "${sw[i]}" "${vol[i]}" "${threads[i]}"
+    if [ "${states[i]}" = hidden ]; then hidden+=("$i"); else shown+=("$i"); fi
 done
-echo "(CPU ms/min: utime + stime, in steps of $tickMs ms; sched ms: the same from schedstat, to the nanosecond)"
+floor=${hidden[0]} none=${hidden[1]} some=${hidden[2]} many=${hidden[3]}
+floorShown=${shown[0]} someShown=${shown[1]}
 
 echo
-echo "goals (1 000 entries against the floor; 100 000 entries):"
-echo "  docked within 2x the floor's time:  ${docks[2]} ms vs $((2 * docks[0])) ms: $(verdict "${docks[2]} <= 2 * ${docks[0]}")"
-echo "  private memory at most 1.1x:        ${priv[2]} KiB vs $((priv[0] * 11 / 10)) KiB: $(verdict "${priv[2]} <= 1.1 * ${priv[0]}")"
-echo "  PSS at most 1.2x:                   ${pss[2]} KiB vs $((pss[0] * 12 / 10)) KiB: $(verdict "${pss[2]} <= 1.2 * ${pss[0]}")"
-echo "  context switches at most 1.1x:      ${sw[2]} vs $((sw[0] * 11 / 10)) per minute: $(verdict "${sw[2]} <= 1.1 * ${sw[0]}")"
-echo "  CPU (sched) at most 1.2x:           ${cpuNs[2]} ms vs $(awk -v f="${cpuNs[0]}" 'BEGIN {printf "%.1f", 1.2 * f}') ms per minute: $(verdict "${cpuNs[2]} <= 1.2 * ${cpuNs[0]}")"
-echo "  100 000 entries docked within 1 s:  ${docks[3]} ms: $(verdict "${docks[3]} <= 1000")"
+echo "medians of $runs run(s)"
+line() { printf '%-34s %7s %5s %7s %9s %8s %7s\n' "$@"; }
+echo
+line "" "docked" "RSS" "PSS" "private" "anon" ""
+line "program" "ms" "MiB" "KiB" "KiB" "KiB" "threads"
+for i in "${hidden[@]}"; do
+    line "${labels[i]}" "${docks[i]}" "${rss[i]}" "${pss[i]}" "${priv[i]}" "${anon[i]}" "${threads[i]}"
+done
+echo "(the memory with all programs running side by side, their windows never shown)"
+
+line() { printf '%-34s %-7s %7s %9s %13s %9s %11s %7s\n' "$@"; }
+echo
+line "" "" "CPU" "CPU" "" "switches" "" "of them"
+line "program" "window" "ms/min" "sched ms" "(spread)" "/min" "(spread)" "vol."
+for i in "${hidden[@]}" "${shown[@]}"; do
+    line "${labels[i]}" "${states[i]}" "${cpu[i]}" "${cpuNs[i]}" "(${cpuSpread[i]})" "${sw[i]}" \
+        "(${swSpread[i]})" "${vol[i]}"
+done
+echo "(each program idling alone; CPU ms/min: utime + stime, in steps of $tickMs ms; sched ms:"
+echo " the same from schedstat, to the nanosecond; switches: voluntary + nonvoluntary, all threads)"
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+times() { awk -v f="$1" -v k="$2" 'BEGIN {printf "%.1f", f * k}'; }
+goal() { printf '  %-43s %s\n' "$1:" "$2"; }
+echo
+echo "goals (${labels[some]} against the floor, by the medians):"
+goal "docked within 2x the floor's time" \
+    "${docks[some]} ms vs $((2 * docks[floor])) ms: $(verdict "${docks[some]} <= 2 * ${docks[floor]}")"
+goal "private memory at 0 entries at most 1.1x" \
+    "${priv[none]} KiB vs $((priv[floor] * 11 / 10)) KiB ($(ratio "${priv[none]}" "${priv[floor]}")x): $(verdict "${priv[none]} <= 1.1 * ${priv[floor]}")"
+goal "PSS at most 1.2x" \
+    "${pss[some]} KiB vs $((pss[floor] * 12 / 10)) KiB: $(verdict "${pss[some]} <= 1.2 * ${pss[floor]}")"
+goal "hidden, at most 2 wake-ups a minute" "${sw[some]} per minute: $(verdict "${sw[some]} <= 2")"
+goal "hidden, CPU (sched) at most 0.2x" \
+    "${cpuNs[some]} ms vs $(times "${cpuNs[floor]}" 0.2) ms per minute ($(ratio "${cpuNs[some]}" "${cpuNs[floor]}")x): $(verdict "${cpuNs[some]} <= 0.2 * ${cpuNs[floor]}")"
+goal "shown, CPU (sched) at most 1.1x" \
+    "${cpuNs[someShown]} ms vs $(times "${cpuNs[floorShown]}" 1.1) ms per minute ($(ratio "${cpuNs[someShown]}" "${cpuNs[floorShown]}")x): $(verdict "${cpuNs[someShown]} <= 1.1 * ${cpuNs[floorShown]}")"
+goal "100 000 entries docked within 1 s" "${docks[many]} ms: $(verdict "${docks[many]} <= 1000")"

@@ -1,7 +1,9 @@
 # Sourced through session.sh: the tray host trayer (XEmbed) at the top left
 # of the display, and the program's icon in it.
 #
-#   tray_start             starts trayer; its panel in $TRAY_PANEL
+#   tray_start [WIDTH]     starts trayer, its panel WIDTH pixels wide (200
+#                          by default, room for nine icons); the panel in
+#                          $TRAY_PANEL
 #   tray_icons_of PID      PID's windows docked in the panel
 #   tray_icon_of PID       the first of them, if any
 #   docked [PID]           whether PID (by default $pid) has an icon docked;
@@ -16,7 +18,7 @@
 TRAY_PANEL=
 tray_start() {
     start_until_ready "$scratch/trayer.log" 30 _tray_ready trayer --edge top --align left \
-        --widthtype pixel --width 200 --height 32 --transparent false || fail "trayer did not start"
+        --widthtype pixel --width "${1:-200}" --height 32 --transparent false || fail "trayer did not start"
     TRAY_PANEL=$(_tray_panel)
 }
 _tray_panel() { xdotool search --onlyvisible --classname '^panel$' 2>/dev/null | awk 'NR == 1'; }
