@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -408,12 +409,11 @@ void ScheduleFile::removeLeftovers() const {
     if (stateDir_.empty()) {
         return;
     }
-    std::string resolved;
-    try {
-        resolved = resolvedPath(target);
-    } catch (const std::system_error&) {
+    // No schedule yet, as at a first start: no journal of it either.
+    const std::optional<std::string> resolved = resolvedPathIfAny(target);
+    if (!resolved) {
         return;
     }
-    const ScheduleJournal journal(stateDir_, resolved);
+    const ScheduleJournal journal(stateDir_, *resolved);
     removeFilesIn(stateDir_, [&](std::string_view name) { return journal.isLeftover(name); });
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -35,13 +36,22 @@ std::string followLinks(std::string path) {
     throwSystemError(ELOOP, "readlink");
 }
 
-std::string resolvedPath(const std::string& path) {
+std::optional<std::string> resolvedPathIfAny(const std::string& path) {
     const std::unique_ptr<char, void (*)(void*)> resolved(realpath(path.c_str(), nullptr),
                                                           std::free);
     if (!resolved) {
-        throwSystemError(errno, "realpath");
+        return std::nullopt;
     }
     return resolved.get();
+}
+
+std::string resolvedPath(const std::string& path) {
+    std::optional<std::string> resolved = resolvedPathIfAny(path);
+    if (!resolved) {
+        // free() keeps errno as realpath left it.
+        throwSystemError(errno, "realpath");
+    }
+    return std::move(*resolved);
 }
 
 void makeFolders(std::string dir, mode_t mode) {

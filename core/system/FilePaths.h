@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -20,6 +21,11 @@ std::string followLinks(std::string path);
 // The absolute path of the existing file `path` names, with every link,
 // "." and ".." on the way resolved.
 std::string resolvedPath(const std::string& path);
+
+// The same, or nothing where it cannot be resolved (no such file, no
+// access): for a caller to whom a missing file is no failure, without the
+// cost of raising one.
+std::optional<std::string> resolvedPathIfAny(const std::string& path);
 
 // Makes `dir` and every missing folder above it, each with `mode`. A folder
 // that exists is left as it is.
