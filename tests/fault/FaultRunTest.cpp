@@ -55,6 +55,15 @@ long fromEnvironment(const char* name, long fallback) {
     return value && *value ? std::strtol(value, nullptr, 10) : fallback;
 }
 
+// A copy of the saver in `dir`, which every user may enter.
+std::string reachableCopy(const TempDir& dir) {
+    const fs::path copy = dir.path() / "FaultSaver";
+    fs::copy_file(saverProgram, copy);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    return copy.string();
+}
+
 // The names in `dir` other than the schedule's own.
 std::size_t strayNames(const fs::path& dir, const std::set<std::string>& own) {
     std::size_t n = 0;
@@ -168,6 +177,9 @@ void killDuringSaves(const KillPath& where, long kills, std::mt19937& random, Ki
         ~Reopen() { chmod(folder.c_str(), 0755); }
     } reopen{folder};
     const SaverProcess::Options options{where.closedFolder, state.string()};
+    // Run as nobody, the saver may lie where nobody can reach it (a build
+    // folder under /root): it runs from a copy in the test's folder.
+    const std::string program = where.closedFolder ? reachableCopy(dir) : saverProgram;
     // Names a save may leave that no start may: all but bs.dat beside it, and
     // in the state folder all but the torn files kept there.
     const auto strays = [&] {
@@ -184,7 +196,7 @@ void killDuringSaves(const KillPath& where, long kills, std::mt19937& random, Ki
     // Three whole saves give the length of one, over which the kills spread.
     std::uint32_t current = 1;
     {
-        SaverProcess saver(saverProgram, path, 3, options);
+        SaverProcess saver(program, path, 3, options);
         const Start s = startOf(saver);
         ASSERT_EQ(s.count, Entries);
         ASSERT_EQ(s.generation, current);
@@ -226,7 +238,7 @@ void killDuringSaves(const KillPath& where, long kills, std::mt19937& random, Ki
     };
     c.kills = kills;
     for (long k = 0; k < kills; ++k) {
-        SaverProcess saver(saverProgram, path, -1, options);
+        SaverProcess saver(program, path, -1, options);
         startChecks(saver);
         if (where.closedFolder && k % 2 == 1) {
             RenameWatch journal(state / "velmora");
@@ -250,7 +262,7 @@ void killDuringSaves(const KillPath& where, long kills, std::mt19937& random, Ki
         c.tornAtKill += now == bytes.of(saved) || now == bytes.of(saved + 1) ? 0 : 1;
         killed = saved;
     }
-    SaverProcess saver(saverProgram, path, 0, options);
+    SaverProcess saver(program, path, 0, options);
     startChecks(saver);
     EXPECT_EQ(saver.wait(), 0);
 }
