@@ -36,10 +36,7 @@ tray_stop_music
 is_mapped "$box" || fail "the box went away"
 pass "\"停止音乐\" from the tray silences it while the box stays open"
 
-xdotool windowactivate "$box" 2>/dev/null || true
-wait_for 30 is_active "$box" || fail "the box could not be activated"
-xdotool key Return
-wait_for 30 is_unmapped "$box" || fail "the box did not close"
+close_box "$box" 30
 tray_menu_choose 3
 expect_exit "\"关闭\" after the box"
 expect_schedule_kept "$app"

@@ -41,10 +41,7 @@ wait_for 10 programActive || fail "a click on the icon did not bring the program
 boxAbove || fail "once the window is shown again it covers the box: $(stacking)"
 pass "a click on the icon shows the window and the box stays above it"
 
-xdotool windowactivate "$box" 2>/dev/null || true
-wait_for 10 is_active "$box" || fail "the box could not be activated"
-xdotool key Return
-wait_for 10 is_unmapped "$box" || fail "the box did not close"
+close_box "$box" 10
 tray_menu_choose 3
 expect_exit "\"关闭\" after the box"
 expect_schedule_kept "$app"

@@ -83,10 +83,7 @@ grep -q '"无声测试"' "$scratch/captions" || fail "the window's caption was n
 [ "$(panel 1)" = "无声测试  状态:铃声无法播放" ] || fail "panel 1 reads \"$(panel 1)\""
 pass "the firing completes without sound: the entry's title, \"状态:铃声无法播放\" and the error box"
 
-xdotool windowactivate "$box" 2>/dev/null || true
-wait_for 10 is_active "$box" || fail "the box could not be activated"
-xdotool key Return
-wait_for 10 is_unmapped "$box" || fail "the box did not close"
+close_box "$box" 10
 tray_menu_choose 3
 expect_exit "\"关闭\" after the box"
 expect_schedule_kept "$app"
