@@ -12,17 +12,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/session.sh"
 scenario_begin schedule-location "$1" "$2" openbox gstreamer
-# Open to the lesser user.
-chmod 755 "$scratch"
-
-user=$scratch/user
-mkdir -p "$user/home" "$user/runtime" "$user/data"
-chmod 700 "$user/runtime"
-asUser=()
-if [ "$(id -u)" -eq 0 ]; then
-    chown -R 65534:65534 "$user"
-    asUser=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-fi
+lesser_user data
 system=$(program_copy system)
 chmod 555 "$system"
 beside=$(program_copy beside)

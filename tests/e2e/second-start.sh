@@ -69,15 +69,7 @@ pass "after a kill -9 the next start runs and serves the schedule"
 # The start-up box of a bs.dat that its user may not read (as root, the
 # user nobody): a start meanwhile is answered, and the window comes up once
 # the box is closed.
-chmod 755 "$scratch"
-user=$scratch/user
-mkdir -p "$user/home" "$user/runtime"
-chmod 700 "$user/runtime"
-asUser=()
-if [ "$(id -u)" -eq 0 ]; then
-    chown -R 65534:65534 "$user"
-    asUser=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-fi
+lesser_user
 boxed=$(program_copy boxed)
 : >"$boxed/bs.dat"
 chmod 000 "$boxed/bs.dat"

@@ -11,6 +11,11 @@
 #                              SECONDS from now and ringing RING, and launches
 #                              $app/velmora; where a tray host runs, waits until
 #                              the icon is there
+#   lesser_user [FOLDER...]    a user other than root to run the program as:
+#                              $scratch/user in $user with home, runtime (700)
+#                              and each FOLDER; as root its owner is nobody and
+#                              $asUser the command prefix that runs as nobody,
+#                              else $asUser is empty. Opens $scratch to it
 #   ended_with PID WHAT        waits up to 30 s for PID, the start WHAT, to end
 #                              by itself; its exit status in $status
 #   expect_exit WHAT           $pid ends with status 0 within 30 s after WHAT
@@ -68,6 +73,20 @@ start_program() {
 }
 
 status=
+lesser_user() {
+    chmod 755 "$scratch"
+    user=$scratch/user
+    local folder
+    mkdir -p "$user/home" "$user/runtime"
+    for folder in "$@"; do mkdir -p "$user/$folder"; done
+    chmod 700 "$user/runtime"
+    asUser=()
+    if [ "$(id -u)" -eq 0 ]; then
+        chown -R 65534:65534 "$user"
+        asUser=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    fi
+}
+
 ended_with() {
     wait_for 30 ended "$1" || fail "$2 did not end"
     status=0
