@@ -108,7 +108,7 @@ void TForm1::setVisible(bool visible) {
     }
     if (visible) {
         // The clock shows at once, and from now on each second.
-        StatusBar1->setPanelText(0, QString::fromStdString(formatTime(now())));
+        showTime(now());
         paceTicks();
     } else {
         // What the window drew with is given back.
