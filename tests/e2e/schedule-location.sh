@@ -11,7 +11,8 @@
 # One install into /usr/local (cmake --install, staged under a scratch root)
 # is shared by root and a second user: root's schedule is root's, beside the
 # program in root's folder, and the second user neither sees it nor writes to
-# it, but keeps a schedule of their own in their data folder. Another user's bs.dat beside the program plays no part,
+# it, but keeps a schedule of their own in their data folder; --help names
+# each user's own. Another user's bs.dat beside the program plays no part,
 # even one the user may not read; the user's own in a closed folder of their
 # own is read there.
 set -euo pipefail
@@ -69,6 +70,12 @@ if [ "$(id -u)" -eq 0 ]; then
         fail "cmake --install failed"
     shared=$scratch/stage/usr/local/bin
     rootData=$HOME/.local/share/velmora
+    named() { "$@" "$shared/velmora" --help | sed -n "s/^The schedule: //p"; }
+    [ "$(named env)" = "$shared/bs.dat" ] || fail "root's --help names $(named env)"
+    [ "$(named "${asUser[@]}" env HOME="$user/home")" = "$user/home/.local/share/velmora/bs.dat" ] ||
+        fail "the second user's --help names $(named "${asUser[@]}" env HOME="$user/home")"
+    pass "in /usr/local, --help names root's schedule beside the program and the second user's" \
+        "in their data folder"
 
     launch root-shared "$shared"
     wait_for 40 window_shown || fail "root's start of the /usr/local install did not start"
