@@ -33,6 +33,8 @@ VELMORA_TEST_PACKAGES=(
     openbox
     # a wall clock that can be set for the program under test
     faketime
+    # an XDG autostart runner, for the start with the session
+    dex
     # the accessibility bus and a client that reads it
     python3-pyatspi at-spi2-core dbus-x11
     # notification servers: a mock that records its calls, and a real one
