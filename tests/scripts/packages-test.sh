@@ -11,7 +11,8 @@
 # apt's line for each package fetched, unpacked and set up, a line of its own
 # whenever apt has shown none for 9 s, and on a failure all that apt said.
 # apt-get and sudo are stand-ins on PATH that log their calls: the test
-# installs nothing.
+# installs nothing. The README's route from source installs the packages
+# that building and running need, neither more nor fewer.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 scratch=$(mktemp -d /tmp/velmora-packages.XXXXXX)
@@ -166,6 +167,13 @@ gaps=$(awk 'NR == 1 {start = $1} NR > 1 && $1 - last > max {max = $1 - last}
 [ "$(grep -c "still at work" <<<"$out")" -ge 2 ] && awk -v g="${gaps% *}" 'BEGIN {exit !(g <= 10)}' ||
     fail "a quiet install: ${gaps% *} s without a line, over ${gaps#* } s: $out"
 pass "while apt works without a line to show, a line comes at least every 10 s"
+
+# The README's apt-get line for a build from source and the script's list.
+route=$(sed -n 's/^    apt-get install -y --no-install-recommends //p' "$here/../../README.md")
+listed=$(bash -c 'source "$0"; printf "%s\n" "${VELMORA_RUN_PACKAGES[@]}"' "$scratch/packages.sh" | sort)
+[ "$(wc -l <<<"$route")" -eq 1 ] && [ "$(tr ' ' '\n' <<<"$route" | sort)" = "$listed" ] ||
+    fail "the README's line from source installs '$route', not the run packages: $(echo $listed)"
+pass "the README's route from source installs the packages that building and running need"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failed"
