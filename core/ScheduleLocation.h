@@ -6,8 +6,8 @@
 
 // Where a build of the program keeps its schedule.
 enum class SchedulePlace {
-    // Beside the executable where it may, as below: a copy run from its build
-    // folder or from a folder of the user's own.
+    // Beside the executable where that folder is the user's own, as below: a
+    // copy run from its build folder or from a folder of the user's own.
     BesideProgram,
     // Always in the user's data folder, whatever the executable's folder
     // holds or allows: a program installed for every user, as the Debian
@@ -21,10 +21,11 @@ SchedulePlace builtSchedulePlace();
 
 // The folder that holds bs.dat, with its trailing "/".
 //
-// BesideProgram: `executableDir`, the executable's own folder, when that
-// folder holds a bs.dat or the user may create files in it; otherwise, as for
-// a system-wide install, the user's data folder. PerUser: the user's data
-// folder, always.
+// BesideProgram: `executableDir`, the executable's own folder, when it is the
+// user's: the folder belongs to the effective user, and either holds a bs.dat
+// that belongs to that user too or lets the user create one. Otherwise, as for
+// a system-wide install (another user's folder, or another user's bs.dat in
+// it), the user's data folder. PerUser: the user's data folder, always.
 //
 // The data folder is $XDG_DATA_HOME/velmora/, or ~/.local/share/velmora/ when
 // that variable is unset, empty or not absolute. The home is $HOME, or the
@@ -33,3 +34,8 @@ SchedulePlace builtSchedulePlace();
 // not created here.
 std::string scheduleLocation(const std::string& executableDir, const EnvironmentLookup& getenv,
                              SchedulePlace place = builtSchedulePlace());
+
+// Whether `dir` (with its trailing "/") holds a bs.dat, of any kind; a folder
+// that cannot be looked into counts as holding one, so that the program that
+// starts there reports what it finds.
+bool holdsSchedule(const std::string& dir);

@@ -33,6 +33,8 @@ VELMORA_TEST_PACKAGES=(
     openbox
     # a wall clock that can be set for the program under test
     faketime
+    # an XDG autostart runner, for the start with the session
+    dex
     # the accessibility bus and a client that reads it
     python3-pyatspi at-spi2-core dbus-x11
     # notification servers: a mock that records its calls, and a real one
@@ -48,7 +50,7 @@ VELMORA_TEST_PACKAGES=(
 
 # ensure_packages PACKAGE...: installs those that are missing, as root or
 # through a sudo that can be used; says nothing when none is. Without
-# either it names the missing packages and the command that installs them,
+# either it names the missing packages in the command that installs them,
 # in one line, and fails.
 ensure_packages() {
     local missing=() pkg
@@ -59,22 +61,25 @@ ensure_packages() {
     local as_root=()
     if [ "$(id -u)" -ne 0 ]; then
         if ! _sudo_usable; then
-            echo "missing Debian packages: ${missing[*]}; as root, install them with:" \
+            echo "missing Debian packages; as root, install them with:" \
                 "apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
             return 1
         fi
         as_root=(sudo)
     fi
-    echo "installing ${#missing[@]} packages with apt-get, which can take several minutes: ${missing[*]}"
+    local count="${#missing[@]} packages"
+    [ ${#missing[@]} -ne 1 ] || count="1 package"
+    echo "installing $count with apt-get, which can take several minutes: ${missing[*]}"
     local - log
     set -o pipefail
     log=$(mktemp /tmp/velmora-apt.XXXXXX)
-    # apt's lines for each list and package fetched and each package set up
-    # show the progress; the whole of its output is shown when it fails.
+    # apt's lines for each list and package fetched, each package unpacked and
+    # set up, and each trigger run show the progress; the whole of its output
+    # is shown when it fails.
     if ! { "${as_root[@]}" apt-get update -q &&
         "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
             apt-get install -y -q --no-install-recommends "${missing[@]}"; } 2>&1 |
-        tee "$log" | { grep --line-buffered -E '^(Hit:|Get:|Setting up )' || true; }; then
+        tee "$log" | _apt_progress; then
         cat "$log" >&2
         rm -f "$log"
         echo "installing the packages failed" >&2
@@ -82,6 +87,39 @@ ensure_packages() {
     fi
     rm -f "$log"
 }
+
+# Shows apt's progress lines from its output on standard input, and a line of
+# its own whenever 9 s have passed without one, however long apt works
+# without a line to show (a large download, a long unpack or trigger).
+_apt_progress() {
+    local line= part start shown left
+    start=$(_apt_now) shown=$start
+    while :; do
+        left=$((shown + 9000000 - $(_apt_now)))
+        [ "$left" -gt 0 ] || left=1
+        if IFS= read -r -t "$((left / 1000000)).$(printf '%06d' $((left % 1000000)))" part; then
+            line+=$part
+            case $line in
+            Hit:* | Get:* | "Unpacking "* | "Setting up "* | "Processing triggers for "*)
+                echo "$line"
+                shown=$(_apt_now)
+                ;;
+            esac
+            line=
+        elif [ $? -gt 128 ]; then
+            # What was read of a line not yet ended is kept for its rest.
+            line+=$part
+            if [ $(($(_apt_now) - shown)) -ge 9000000 ]; then
+                echo "apt-get is still at work ($((($(_apt_now) - start) / 1000000)) s so far)…"
+                shown=$(_apt_now)
+            fi
+        else
+            return 0
+        fi
+    done
+}
+# The time in microseconds.
+_apt_now() { echo "${EPOCHREALTIME/[.,]/}"; }
 
 # Whether sudo can run a command: it is there and either needs no password
 # or can ask for one at a terminal.

@@ -4,6 +4,7 @@
 #include "core/system/SingleInstance.h"
 #include "engine/ProcessMediaPlayer.h"
 #include "ui/ShowRequestWatch.h"
+#include "ui/StartOptions.h"
 #include "ui/ToolkitSetup.h"
 #include "ui/Unit1.h"
 #include "ui/WaylandSession.h"
@@ -40,7 +41,7 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     heldMessages.push_back({type, QByteArray(context.category), text});
 }
 
-// The program reads no command line, and Qt's own options (-style, -reverse,
+// The program reads only its own options (StartOptions), and Qt's own options (-style, -reverse,
 // -qwindowgeometry, -platform and the others) would change the window, so
 // the toolkit is given the program's name and nothing else.
 std::unique_ptr<QApplication> startToolkit(char* programName) {
@@ -81,6 +82,13 @@ std::optional<SingleInstance> claimSchedule(const std::string& schedule) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // --version and --help answer on the terminal and end, with no display
+    // and no claim on the schedule; every other argument is ignored.
+    const StartOptions options(argc, argv);
+    if (options.action() == StartOptions::Action::ShowVersion) {
+        return StartOptions::answer(StartOptions::versionText());
+    }
+
     // Over a file-size limit (ulimit -f) a write raises SIGXFSZ, which would
     // end the program in the middle of a save. Ignored, the write fails with
     // EFBIG and the save reports a full disk like any other failed save.
@@ -88,6 +96,14 @@ int main(int argc, char* argv[]) {
 
     const std::string dataDir =
         scheduleLocation(executableDir(), [](const char* name) { return std::getenv(name); });
+    if (options.action() == StartOptions::Action::ShowHelp) {
+        return StartOptions::answer(StartOptions::helpText(dataDir + "bs.dat"));
+    }
+    // The session starts the program at login for every user; one who never
+    // kept a schedule gets nothing, not even a display connection.
+    if (options.atLogin() && !holdsSchedule(dataDir)) {
+        return 0;
+    }
 
     // The schedule is claimed before the toolkit starts: a second start hands
     // over to the running program without connecting to any display.

@@ -30,12 +30,18 @@ enum class Holds { Nothing, File, DanglingLink };
 // modes allow, or root, who may create them anywhere.
 enum class Runs { AsUser, AsRoot };
 
+// Whom the executable's folder, or the bs.dat in it, belongs to: the user who
+// runs the program, or another one (root for a user, a user for root).
+enum class Owner { Runner, Other };
+
 struct Case {
     const char* what;
     SchedulePlace place;
     Runs runs;
+    Owner folderOwner;
     bool userMayCreateFiles;
     Holds holds;
+    Owner fileOwner;
     std::map<std::string, std::string> env;
     // "{exe}" is the executable's folder with its slash, "{home}" and
     // "{data}" the test's home and data folder without one.
@@ -56,20 +62,36 @@ std::string expand(std::string text, const std::map<std::string, std::string>& f
     return text;
 }
 
+// The user ID of an owner in a case: the lesser user runs as nobody under
+// root, root as itself; the other is the one of the two that does not run.
+// Without root only the runner's own cases run.
+uid_t ownerId(Runs runs, Owner owner) {
+    if (geteuid() != 0) {
+        return geteuid();
+    }
+    const bool nobody = (runs == Runs::AsUser) == (owner == Owner::Runner);
+    return nobody ? Unprivileged::nobody : 0;
+}
+
 class ScheduleLocationTest : public testing::TestWithParam<Case> {
 protected:
     ~ScheduleLocationTest() override { chmod(exe.c_str(), 0755); }
 
-    // A folder for the executable: open to the lesser user, or one that no
-    // user but root may create files in, like /usr/bin.
-    void makeExecutableFolder(bool userMayCreateFiles, Holds holds) {
+    // A folder for the executable, owned as the case says: open to the user
+    // who runs the program, or one that no user but root may create files
+    // in, like /usr/bin.
+    void makeExecutableFolder(const Case& c) {
         fs::create_directory(exe);
-        if (holds == Holds::File) {
+        if (c.holds == Holds::File) {
             std::ofstream(exe + "bs.dat").put('\0');
-        } else if (holds == Holds::DanglingLink) {
+        } else if (c.holds == Holds::DanglingLink) {
             fs::create_symlink(dir.file("elsewhere/bs.dat"), exe + "bs.dat");
         }
-        chmod(exe.c_str(), userMayCreateFiles ? 0777 : 0555);
+        if (c.holds != Holds::Nothing) {
+            ASSERT_EQ(lchown((exe + "bs.dat").c_str(), ownerId(c.runs, c.fileOwner), -1), 0);
+        }
+        ASSERT_EQ(chown(exe.c_str(), ownerId(c.runs, c.folderOwner), -1), 0);
+        chmod(exe.c_str(), c.userMayCreateFiles ? 0777 : 0555);
     }
 
     TempDir dir;
@@ -80,10 +102,12 @@ protected:
 
 TEST_P(ScheduleLocationTest, PicksTheFolderOfTheSchedule) {
     const Case& c = GetParam();
-    if (c.runs == Runs::AsRoot && geteuid() != 0) {
-        GTEST_SKIP() << "runs only as root";
+    const bool other =
+        c.folderOwner == Owner::Other || (c.holds != Holds::Nothing && c.fileOwner == Owner::Other);
+    if ((c.runs == Runs::AsRoot || other) && geteuid() != 0) {
+        GTEST_SKIP() << "runs only as root, who can be one user and give files to another";
     }
-    makeExecutableFolder(c.userMayCreateFiles, c.holds);
+    makeExecutableFolder(c);
     const std::map<std::string, std::string> folders{
         {"{exe}", exe}, {"{home}", home}, {"{data}", data}};
     std::map<std::string, std::string> env;
@@ -101,122 +125,102 @@ TEST_P(ScheduleLocationTest, PicksTheFolderOfTheSchedule) {
     EXPECT_FALSE(location != exe && fs::exists(location)) << "the data folder was created";
 }
 
+constexpr auto User = Runs::AsUser;
+constexpr auto Root = Runs::AsRoot;
+constexpr auto Own = Owner::Runner;
+constexpr auto Others = Owner::Other;
+constexpr bool Open = true;
+constexpr bool Closed = false;
+constexpr auto Beside = SchedulePlace::BesideProgram;
+constexpr auto PerUser = SchedulePlace::PerUser;
+const std::map<std::string, std::string> justHome{{"HOME", "{home}"}};
+const std::map<std::string, std::string> dataSet{{"HOME", "{home}"}, {"XDG_DATA_HOME", "{data}"}};
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScheduleLocationTest,
-    testing::Values(Case{"a build or home folder",
-                         SchedulePlace::BesideProgram,
-                         Runs::AsUser,
-                         true,
-                         Holds::Nothing,
-                         {{"HOME", "{home}"}},
-                         "{exe}"},
-                    Case{"a build folder, a data folder set",
-                         SchedulePlace::BesideProgram,
-                         Runs::AsUser,
-                         true,
-                         Holds::Nothing,
-                         {{"HOME", "{home}"}, {"XDG_DATA_HOME", "{data}"}},
-                         "{exe}"},
-                    Case{"a closed folder that holds bs.dat",
-                         SchedulePlace::BesideProgram,
-                         Runs::AsUser,
-                         false,
-                         Holds::File,
-                         {{"HOME", "{home}"}, {"XDG_DATA_HOME", "{data}"}},
-                         "{exe}"},
-                    Case{"a closed folder that holds a dangling bs.dat link",
-                         SchedulePlace::BesideProgram,
-                         Runs::AsUser,
-                         false,
-                         Holds::DanglingLink,
-                         {{"HOME", "{home}"}, {"XDG_DATA_HOME", "{data}"}},
-                         "{exe}"},
-                    Case{"a system install, a data folder set",
-                         SchedulePlace::BesideProgram,
-                         Runs::AsUser,
-                         false,
-                         Holds::Nothing,
-                         {{"HOME", "{home}"}, {"XDG_DATA_HOME", "{data}"}},
-                         "{data}/velmora/"},
-                    Case{"a system install, a data folder with a slash",
-                         SchedulePlace::BesideProgram,
-                         Runs::AsUser,
-                         false,
-                         Holds::Nothing,
-                         {{"HOME", "{home}"}, {"XDG_DATA_HOME", "{data}/"}},
-                         "{data}/velmora/"},
-                    Case{"a system install, no data folder set",
-                         SchedulePlace::BesideProgram,
-                         Runs::AsUser,
-                         false,
-                         Holds::Nothing,
-                         {{"HOME", "{home}"}},
-                         "{home}/.local/share/velmora/"},
-                    Case{"a system install, an empty data folder",
-                         SchedulePlace::BesideProgram,
-                         Runs::AsUser,
-                         false,
-                         Holds::Nothing,
-                         {{"HOME", "{home}"}, {"XDG_DATA_HOME", ""}},
-                         "{home}/.local/share/velmora/"},
-                    Case{"a system install, a relative data folder",
-                         SchedulePlace::BesideProgram,
-                         Runs::AsUser,
-                         false,
-                         Holds::Nothing,
-                         {{"HOME", "{home}"}, {"XDG_DATA_HOME", "data"}},
-                         "{home}/.local/share/velmora/"},
-                    Case{"a system install, a home with a slash",
-                         SchedulePlace::BesideProgram,
-                         Runs::AsUser,
-                         false,
-                         Holds::Nothing,
-                         {{"HOME", "{home}/"}},
-                         "{home}/.local/share/velmora/"},
-                    Case{"a closed folder, root runs it",
-                         SchedulePlace::BesideProgram,
-                         Runs::AsRoot,
-                         false,
-                         Holds::Nothing,
-                         {{"HOME", "{home}"}},
-                         "{exe}"},
-                    // Installed for every user: the executable's folder is never used,
-                    // whatever it holds and whoever may write to it.
-                    Case{"installed, root runs it",
-                         SchedulePlace::PerUser,
-                         Runs::AsRoot,
-                         false,
-                         Holds::Nothing,
-                         {{"HOME", "{home}"}},
-                         "{home}/.local/share/velmora/"},
-                    Case{"installed, root runs it beside a bs.dat",
-                         SchedulePlace::PerUser,
-                         Runs::AsRoot,
-                         false,
-                         Holds::File,
-                         {{"HOME", "{home}"}, {"XDG_DATA_HOME", "{data}"}},
-                         "{data}/velmora/"},
-                    Case{"installed in an open folder",
-                         SchedulePlace::PerUser,
-                         Runs::AsUser,
-                         true,
-                         Holds::Nothing,
-                         {{"HOME", "{home}"}},
-                         "{home}/.local/share/velmora/"},
-                    Case{"installed beside a bs.dat",
-                         SchedulePlace::PerUser,
-                         Runs::AsUser,
-                         false,
-                         Holds::File,
-                         {{"HOME", "{home}"}, {"XDG_DATA_HOME", "{data}"}},
-                         "{data}/velmora/"},
-                    Case{"installed beside a dangling bs.dat link",
-                         SchedulePlace::PerUser,
-                         Runs::AsUser,
-                         true,
-                         Holds::DanglingLink,
-                         {{"HOME", "{home}"}},
-                         "{home}/.local/share/velmora/"}),
+    testing::Values(
+        // A folder of the user's own: the schedule is kept beside the program.
+        Case{"a build or home folder", Beside, User, Own, Open, Holds::Nothing, Own, justHome,
+             "{exe}"},
+        Case{"a build folder, a data folder set", Beside, User, Own, Open, Holds::Nothing, Own,
+             dataSet, "{exe}"},
+        Case{"an own folder that holds an own bs.dat", Beside, User, Own, Open, Holds::File, Own,
+             dataSet, "{exe}"},
+        Case{"a closed own folder that holds an own bs.dat", Beside, User, Own, Closed, Holds::File,
+             Own, dataSet, "{exe}"},
+        Case{"a closed own folder that holds an own dangling bs.dat link", Beside, User, Own,
+             Closed, Holds::DanglingLink, Own, dataSet, "{exe}"},
+        Case{"root's own closed folder, root runs it", Beside, Root, Own, Closed, Holds::Nothing,
+             Own, justHome, "{exe}"},
+        // Anything else: the user's data folder.
+        Case{"a closed own folder, a data folder set", Beside, User, Own, Closed, Holds::Nothing,
+             Own, dataSet, "{data}/velmora/"},
+        Case{"a closed own folder, a data folder with a slash",
+             Beside,
+             User,
+             Own,
+             Closed,
+             Holds::Nothing,
+             Own,
+             {{"HOME", "{home}"}, {"XDG_DATA_HOME", "{data}/"}},
+             "{data}/velmora/"},
+        Case{"a closed own folder, no data folder set", Beside, User, Own, Closed, Holds::Nothing,
+             Own, justHome, "{home}/.local/share/velmora/"},
+        Case{"a closed own folder, an empty data folder",
+             Beside,
+             User,
+             Own,
+             Closed,
+             Holds::Nothing,
+             Own,
+             {{"HOME", "{home}"}, {"XDG_DATA_HOME", ""}},
+             "{home}/.local/share/velmora/"},
+        Case{"a closed own folder, a relative data folder",
+             Beside,
+             User,
+             Own,
+             Closed,
+             Holds::Nothing,
+             Own,
+             {{"HOME", "{home}"}, {"XDG_DATA_HOME", "data"}},
+             "{home}/.local/share/velmora/"},
+        Case{"a closed own folder, a home with a slash",
+             Beside,
+             User,
+             Own,
+             Closed,
+             Holds::Nothing,
+             Own,
+             {{"HOME", "{home}/"}},
+             "{home}/.local/share/velmora/"},
+        Case{"a system install", Beside, User, Others, Closed, Holds::Nothing, Others, dataSet,
+             "{data}/velmora/"},
+        Case{"a system install that holds its installer's bs.dat", Beside, User, Others, Closed,
+             Holds::File, Others, dataSet, "{data}/velmora/"},
+        Case{"another user's folder open to all", Beside, User, Others, Open, Holds::Nothing,
+             Others, justHome, "{home}/.local/share/velmora/"},
+        Case{"another user's open folder that holds an own bs.dat", Beside, User, Others, Open,
+             Holds::File, Own, dataSet, "{data}/velmora/"},
+        Case{"an own folder that holds another user's bs.dat", Beside, User, Own, Open, Holds::File,
+             Others, dataSet, "{data}/velmora/"},
+        Case{"an own folder that holds another user's bs.dat link", Beside, User, Own, Open,
+             Holds::DanglingLink, Others, dataSet, "{data}/velmora/"},
+        Case{"root runs a copy in another user's folder", Beside, Root, Others, Open,
+             Holds::Nothing, Others, justHome, "{home}/.local/share/velmora/"},
+        Case{"root runs it beside another user's bs.dat", Beside, Root, Own, Open, Holds::File,
+             Others, dataSet, "{data}/velmora/"},
+        // Installed for every user: the executable's folder is never used,
+        // whatever it holds and whoever may write to it.
+        Case{"installed, root runs it", PerUser, Root, Own, Closed, Holds::Nothing, Own, justHome,
+             "{home}/.local/share/velmora/"},
+        Case{"installed, root runs it beside a bs.dat", PerUser, Root, Own, Closed, Holds::File,
+             Own, dataSet, "{data}/velmora/"},
+        Case{"installed in an open folder", PerUser, User, Own, Open, Holds::Nothing, Own, justHome,
+             "{home}/.local/share/velmora/"},
+        Case{"installed beside a bs.dat", PerUser, User, Own, Closed, Holds::File, Own, dataSet,
+             "{data}/velmora/"},
+        Case{"installed beside a dangling bs.dat link", PerUser, User, Own, Open,
+             Holds::DanglingLink, Own, justHome, "{home}/.local/share/velmora/"}),
     [](const testing::TestParamInfo<Case>& param) {
         std::string name = param.param.what;
         for (char& c : name) {
@@ -248,6 +252,30 @@ TEST(ScheduleLocation, TakesTheHomeFromThePasswordDatabaseWithoutHome) {
     EXPECT_EQ(scheduleLocation(exe, environment({})), expected);
     EXPECT_EQ(scheduleLocation(exe, environment({{"HOME", ""}})), expected);
     EXPECT_EQ(scheduleLocation(exe, environment({{"HOME", "home"}})), expected);
+}
+
+// The start at login asks whether the user has a schedule at all: any bs.dat
+// counts, and so does a folder that cannot be looked into, so that the
+// program starts and says what it finds.
+TEST(ScheduleLocation, TellsWhetherAFolderHoldsASchedule) {
+    TempDir dir;
+    const std::string folder = dir.file("data") + "/";
+    EXPECT_FALSE(holdsSchedule(folder)) << "a missing folder";
+    fs::create_directory(folder);
+    EXPECT_FALSE(holdsSchedule(folder)) << "an empty folder";
+    fs::create_symlink(dir.file("elsewhere"), folder + "bs.dat");
+    EXPECT_TRUE(holdsSchedule(folder)) << "a dangling link";
+    fs::remove(folder + "bs.dat");
+    std::ofstream(folder + "bs.dat").put('\0');
+    EXPECT_TRUE(holdsSchedule(folder)) << "a file";
+    EXPECT_FALSE(holdsSchedule(folder + "bs.dat/")) << "a file for a folder";
+
+    chmod(folder.c_str(), 0);
+    {
+        Unprivileged nobody(dir.path().string());
+        EXPECT_TRUE(holdsSchedule(folder)) << "a folder that cannot be looked into";
+    }
+    chmod(folder.c_str(), 0755);
 }
 
 } // namespace

@@ -67,12 +67,13 @@ stop "$first"
 pass "after a kill -9 the next start runs and serves the schedule"
 
 # The start-up box of a bs.dat that its user may not read (as root, the
-# user nobody): a start meanwhile is answered, and the window comes up once
-# the box is closed.
+# user nobody, whose folder and file they are): a start meanwhile is
+# answered, and the window comes up once the box is closed.
 lesser_user
 boxed=$(program_copy boxed)
 : >"$boxed/bs.dat"
 chmod 000 "$boxed/bs.dat"
+[ "$(id -u)" -ne 0 ] || chown -R 65534:65534 "$boxed"
 launchBoxed() {
     "${asUser[@]}" env HOME="$user/home" XDG_RUNTIME_DIR="$user/runtime" \
         "$boxed/velmora" >"$scratch/$1.log" 2>&1 &

@@ -9,8 +9,11 @@
 # checked instead of one built here.
 #
 # lintian finds no error in the package; it holds the program, its icon, its
-# desktop entry, its AppStream metainfo and its manual page, which
-# desktop-file-validate and appstreamcli accept. Unpacked into a throwaway
+# desktop entry, its autostart entry (a conffile that runs
+# `/usr/bin/velmora --autostart`, and nothing once the program is gone), its
+# AppStream metainfo and its manual page, which desktop-file-validate and
+# appstreamcli accept; its description and metainfo name every format that
+# plays, and the program's --version is the package's. Unpacked into a throwaway
 # root, the installed program runs, as the user who runs the test (root on
 # CI), with openbox, trayer and a private sound server, and with no fonts but
 # those that the package's Depends bring, as an install without Recommends
@@ -68,12 +71,13 @@ pass "lintian: no errors, $(grep -c '^W: ' "$out/lintian.txt" || true) warnings"
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/velmora ./usr/libexec/velmora/velmora-player \
     ./usr/share/icons/hicolor/scalable/apps/velmora.svg ./usr/share/applications/velmora.desktop \
+    ./etc/xdg/autostart/velmora.desktop \
     ./usr/share/metainfo/example.velmora.Velmora.metainfo.xml \
     ./usr/share/man/man1/velmora.1.gz ./usr/share/doc/velmora/copyright; do
     grep -qxF "$path" <<<"$contents" || fail "the package does not install ${path#.}"
 done
-pass "the package installs the program, its player process, its icon, desktop entry, metainfo," \
-    "manual page and copyright"
+pass "the package installs the program, its player process, its icon, desktop entry, autostart" \
+    "entry, metainfo, manual page and copyright"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for dep in libqt6widgets6 libgstreamer1.0-0 libqt6svg6 gstreamer1.0-plugins-base \
@@ -88,10 +92,34 @@ pass "the package depends on the libraries it links, the SVG plug-in, the GStrea
 
 root=$scratch/root
 dpkg -x "$deb" "$root"
-desktop-file-validate "$root/usr/share/applications/velmora.desktop" >"$scratch/desktop.out" 2>&1 ||
-    fail "desktop-file-validate: $(cat "$scratch/desktop.out")"
+autostart=$root/etc/xdg/autostart/velmora.desktop
+desktop-file-validate "$root/usr/share/applications/velmora.desktop" "$autostart" \
+    >"$scratch/desktop.out" 2>&1 || fail "desktop-file-validate: $(cat "$scratch/desktop.out")"
 sed 's/^/  desktop-file-validate: /' "$scratch/desktop.out"
-pass "desktop-file-validate accepts the installed desktop entry"
+pass "desktop-file-validate accepts the installed desktop and autostart entries"
+
+# The session runs the installed program at login, and nothing once it is
+# gone; the entry is the administrator's to change, kept until a purge.
+grep -qx 'Exec=/usr/bin/velmora --autostart' "$autostart" &&
+    grep -qx 'TryExec=/usr/bin/velmora' "$autostart" ||
+    fail "the autostart entry does not run /usr/bin/velmora --autostart: $(grep Exec "$autostart")"
+dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles 2>/dev/null | grep -qx /etc/xdg/autostart/velmora.desktop ||
+    fail "the autostart entry is not a conffile"
+pass "the autostart entry runs /usr/bin/velmora --autostart while it is there, and is a conffile"
+
+# Every format that plays, in the words a user searches for.
+description=$(dpkg-deb -f "$deb" Description)
+metainfo=$(cat "$root/usr/share/metainfo/example.velmora.Velmora.metainfo.xml")
+for format in wav mp3 wma ogg oga flac opus; do
+    grep -qiw "$format" <<<"$description" || fail "the package's description does not name $format"
+    grep -qiw "$format" <<<"$metainfo" || fail "the metainfo does not name $format"
+done
+pass "the description and the metainfo name wav, mp3, wma, ogg, oga, flac and opus"
+
+version=$("$root/usr/bin/velmora" --version) || fail "velmora --version failed"
+[ "$version" = "velmora $(dpkg-deb -f "$deb" Version)" ] ||
+    fail "velmora --version says \"$version\", the package is $(dpkg-deb -f "$deb" Version)"
+pass "the installed program's --version names the package's version"
 appstreamcli validate --no-net "$root/usr/share/metainfo/example.velmora.Velmora.metainfo.xml" \
     >"$scratch/metainfo.out" 2>&1 || fail "appstreamcli validate: $(cat "$scratch/metainfo.out")"
 # The tree check also finds the desktop entry that the metainfo launches.
