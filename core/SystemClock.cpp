@@ -9,3 +9,10 @@ TDateTime SystemClock::now() const {
     }
     return secondStart_ + static_cast<double>(ts.tv_nsec / 1'000'000) / MSecsPerDay;
 }
+
+double SystemClock::secondsUntil(TDateTime local) const {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    const double instant = static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+    return nextInstantAt(local, instant) - instant;
+}

@@ -11,6 +11,7 @@
 class SystemClock final : public Clock {
 public:
     TDateTime now() const override;
+    double secondsUntil(TDateTime local) const override;
 
 private:
     mutable time_t second_ = -1;

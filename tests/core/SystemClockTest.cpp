@@ -26,4 +26,15 @@ TEST(SystemClock, ReadsTheLocalDateAndTimeBetweenTwoReadings) {
     }
 }
 
+// The wait until a local time is real time: with no change of zone or of
+// daylight-saving time in between, the difference of the two local times.
+TEST(SystemClock, WaitsInRealSecondsUntilALocalTime) {
+    const SystemClock clock;
+    const TDateTime now = clock.now();
+    const double wait = clock.secondsUntil(now + 30 / SecsPerDay);
+    EXPECT_GT(wait, 29.0);
+    EXPECT_LE(wait, 30.0 + 1e-6);
+    EXPECT_EQ(clock.secondsUntil(now - 1 / SecsPerDay), 0.0);
+}
+
 } // namespace
