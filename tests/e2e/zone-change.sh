@@ -9,13 +9,14 @@
 #   zone-change.sh VELMORA BUILD_DIR
 #
 # Started in London's zone, hidden, the program sleeps with its entry an
-# hour and a half minute ahead. The zone becomes Berlin's, an hour ahead of
+# hour and 91 seconds ahead. The zone becomes Berlin's, an hour ahead of
 # London's: the program wakes at once and fires the entry, due twenty
 # seconds later in Berlin's time, inside its firing window. With the window
 # shown, its clock panel reads what `date` does within 2 s of each change of
-# zone, back to London's and on to Berlin's again. A zone file that holds no
-# zone, which `date` reads as UTC, leaves the program on Berlin's time, and
-# it runs on. "关闭" ends it, and bs.dat is left as it was.
+# zone, back to London's while the chime plays on, and on to Berlin's again
+# once it is stopped. A zone file that holds no zone, which `date` reads as
+# UTC, leaves the program on Berlin's time, and it runs on. "关闭" ends it,
+# and bs.dat is left as it was.
 set -euo pipefail
 if [ -z "${VELMORA_ZONE_NAMESPACE:-}" ]; then
     exec env VELMORA_ZONE_NAMESPACE=1 unshare --mount --propagation private bash "$0" "$@"
@@ -51,7 +52,7 @@ due=$(awk -v t="$scheduled" 'BEGIN {print t + 91}')
 faked schedule "$app" 1 $((3600 + 91)) "时区测试" "$tone"
 faked launch velmora "$app"
 wait_for 40 docked || fail "the tray icon did not dock"
-no_window_shown || fail "the entry an hour and a half minute ahead fired"
+no_window_shown || fail "the entry an hour and 91 seconds ahead fired"
 
 # The program's first tick planned a minute's sleep, and so did its second,
 # a minute later; ten seconds on, the zone changes.
@@ -69,13 +70,16 @@ wait_for 10 loud velmora.monitor || fail "the entry is not heard"
 pass "the zone changed while the program slept; the entry due in the new zone fires ${early#-} s $([[ $early == -* ]] && echo before || echo after) its time"
 
 wait_for 10 clock_reads || fail "the shown window's clock is not Berlin's: $(clock_says)"
+zone /usr/share/zoneinfo/Europe/London
+sleep 2
+clock_reads || fail "2 s after the zone went back to London's, $(clock_says)"
+playing && [ "$(xdotool getwindowname "$form")" = "时区测试" ] ||
+    fail "the chime did not play on through the change of zone"
 tray_stop_music
-for next in London Berlin; do
-    zone "/usr/share/zoneinfo/Europe/$next"
-    sleep 2
-    clock_reads || fail "2 s after the zone became $next's, $(clock_says)"
-done
-pass "the clock panel follows the zone back to London's and on to Berlin's within 2 s"
+zone /usr/share/zoneinfo/Europe/Berlin
+sleep 2
+clock_reads || fail "2 s after the zone became Berlin's again, $(clock_says)"
+pass "the clock panel follows the zone back to London's, the chime playing on, and on to Berlin's within 2 s"
 
 printf 'no zone\n' >"$scratch/no-zone"
 zone "$scratch/no-zone"
