@@ -33,6 +33,30 @@ void civilFromDays(std::int64_t z, int& year, int& month, int& day) {
 constexpr double minDay = -693593.0;
 constexpr double maxDay = 2958465.0;
 
+// 1 January 1970 as a day number.
+constexpr double unixEpochDay = 25569.0;
+
+// A local date-time as seconds since 1970 on a clock that knows no zones.
+// A day before 30 December 1899 counts its time of day away from zero.
+double wallSeconds(TDateTime t) {
+    const double day = std::trunc(t);
+    return (day - unixEpochDay + std::fabs(t - day)) * SecsPerDay;
+}
+
+// Seconds the local clock is ahead of UTC at the second of `instant`.
+long offsetAt(time_t instant) {
+    std::tm tm{};
+    localtime_r(&instant, &tm);
+    return tm.tm_gmtoff;
+}
+
+time_t secondOf(double instant) {
+    return static_cast<time_t>(std::floor(instant));
+}
+
+// A few changes of offset at most lie between now and any time a day ahead.
+constexpr int changesLookedThrough = 8;
+
 } // namespace
 
 std::int64_t dayNumber(int year, int month, int day) {
@@ -76,6 +100,34 @@ TDateTime localDateTime(const timespec& ts) {
     localtime_r(&ts.tv_sec, &tm);
     return encodeDateTime({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
                            tm.tm_sec, static_cast<int>(ts.tv_nsec / 1'000'000)});
+}
+
+double nextInstantAt(TDateTime local, double from) {
+    const double wall = wallSeconds(local);
+    if (!std::isfinite(wall) || !std::isfinite(from)) {
+        return wall > from ? wall : from;
+    }
+    double t = from;
+    for (int change = 0; change < changesLookedThrough; ++change) {
+        const long offset = offsetAt(secondOf(t));
+        const double reached = wall - static_cast<double>(offset);
+        if (reached <= t) {
+            return t;
+        }
+        if (offsetAt(secondOf(reached)) == offset) {
+            return reached;
+        }
+        // The offset changes before the local clock gets there: go on from
+        // the second of the change.
+        time_t before = secondOf(t);
+        time_t after = secondOf(reached);
+        while (after - before > 1) {
+            const time_t mid = before + (after - before) / 2;
+            (offsetAt(mid) == offset ? before : after) = mid;
+        }
+        t = static_cast<double>(after);
+    }
+    return t;
 }
 
 TDateTime dateOf(TDateTime t) {

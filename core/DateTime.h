@@ -36,6 +36,13 @@ std::optional<CivilDateTime> decodeDateTime(TDateTime t);
 // The local date-time of an instant of the system clock.
 TDateTime localDateTime(const timespec& ts);
 
+// The first instant from `from` on, both in seconds of the system clock
+// since 1970, at which the local clock reads `local` or later; `from` itself
+// when it already does. A time that a change to daylight-saving time skips
+// is passed at the moment of the change; of a time that a change back shows
+// twice, the first showing after `from` counts.
+double nextInstantAt(TDateTime local, double from);
+
 // The whole day of a date-time (its date at 00:00).
 TDateTime dateOf(TDateTime t);
 

@@ -233,10 +233,12 @@ int ChimeTick::secondsToNextTick() const {
         return 1;
     }
     // Awake a second before the next window opens or the date changes, so
-    // that from there every tick falls where a tick each second would.
-    // A millisecond more keeps the rounding of day fractions from taking a
-    // whole second off.
+    // that from there every tick falls where a tick each second would. The
+    // wait is real time until the local clock gets there, which a change of
+    // daylight-saving time makes an hour shorter or longer than the local
+    // times differ. A millisecond more keeps the rounding of day fractions
+    // from taking a whole second off.
     const TDateTime wake = std::min(quiet_->until + second, dateOf(lastRun_) + 1 - second);
-    const double seconds = std::floor((wake - lastRun_) * SecsPerDay + 0.001);
+    const double seconds = std::floor(clock_.secondsUntil(wake) + 0.001);
     return static_cast<int>(std::clamp(seconds, 1.0, static_cast<double>(longestSleep)));
 }

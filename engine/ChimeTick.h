@@ -34,7 +34,7 @@ public:
     // "停止音乐": the sound stops; a firing whose sound is still opening goes
     // on without it.
     void stopSound();
-    // Whole seconds from the last tick to the next, 1 to 60.
+    // Whole seconds of real time from now to the next tick, 1 to 60.
     int secondsToNextTick() const;
 
     // The day the table's times are dated to: the day of the load, moved on

@@ -31,6 +31,8 @@ VELMORA_TEST_PACKAGES=(
     pulseaudio pulseaudio-utils
     # a window manager, so that minimise and maximise requests reach the program
     openbox
+    # the time zones that the tests switch between
+    tzdata
     # a wall clock that can be set for the program under test
     faketime
     # an XDG autostart runner, for the start with the session

@@ -1,5 +1,7 @@
 #include "ui/TDateTimePicker.h"
 
+#include "ui/PickerLineEdit.h"
+
 #include <QKeyEvent>
 
 namespace {
@@ -15,6 +17,11 @@ TDateTime onDay(TDateTime day, int ms) {
 
 TDateTimePicker::TDateTimePicker(const Clock& clock, QWidget* parent)
     : QTimeEdit(parent), clock_(clock) {
+    // A click selects the field under the pointer, so that the digits typed
+    // next take its place.
+    auto* line = new PickerLineEdit(this);
+    setLineEdit(line);
+    connect(line, &PickerLineEdit::clicked, this, [this] { setSelectedSection(currentSection()); });
     setDisplayFormat("HH:mm:ss");
     setCalendarPopup(false);
     setWrapping(true);

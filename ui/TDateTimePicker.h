@@ -8,7 +8,8 @@
 // A time-of-day editor that holds a whole date-time. The user edits only the
 // time; the date part stays as the program last set it. It is one stop of the
 // window's tab cycle: Tab leaves it, the arrow keys and the mouse reach its
-// fields.
+// fields. A click on a field selects it, and digits typed then replace it;
+// two fill it and move on to the next.
 class TDateTimePicker : public QTimeEdit {
     Q_OBJECT
 public:

@@ -191,6 +191,7 @@ void TForm1::bindEvents() {
     connect(Timer1, &QTimer::timeout, this,
             [this] { ExceptionDisplay::guardedWithoutWaiting([this] { Timer1Timer(); }); });
     connect(&clockWatch_, &ClockChangeWatch::woken, this, &TForm1::clockChanged);
+    connect(&zoneWatch_, &ZoneChangeWatch::changed, this, &TForm1::clockChanged);
     connect(&notices_, &DesktopNotices::stopRequested, this, guardedSlot(this, &TForm1::N4Click));
     connect(N1, &QAction::triggered, this, guardedSlot(this, &TForm1::N1Click));
     connect(N2, &QAction::triggered, this, guardedSlot(this, &TForm1::N2Click));

@@ -15,6 +15,7 @@
 #include "ui/TListView.h"
 #include "ui/TStatusBar.h"
 #include "ui/ToolkitHost.h"
+#include "ui/ZoneChangeWatch.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -44,7 +45,8 @@
 //
 // The tick runs each second while the window is shown, a sound plays or an
 // entry is near its time, and sleeps otherwise, as the tick plans; a change
-// of the wall clock or a resume from suspend wakes it at once.
+// of the wall clock or of the time zone, or a resume from suspend, wakes it
+// at once.
 class TForm1 : public QMainWindow, private ChimeView {
     Q_OBJECT
     // Declared first: the controls refer to it.
@@ -118,7 +120,8 @@ public:
     // The window has been closed; the program is ending (a close can come
     // from the tray while the start-up error box is still open).
     bool wasClosed() const { return closed_; }
-    // The wall clock was set, or the machine resumed: the tick runs now.
+    // The wall clock was set, the time zone changed or the machine resumed:
+    // the tick runs now.
     void clockChanged();
 
     // Makes the controls before the window is first shown, shows the time at
@@ -182,6 +185,7 @@ private:
     ToolkitHost host_;
     ChimeTick tick_;
     ClockChangeWatch clockWatch_;
+    ZoneChangeWatch zoneWatch_;
     DesktopNotices notices_;
     bool closed_ = false;
     Shown shown_;

@@ -3,10 +3,14 @@
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/MouseClick.h"
 #include "tests/support/RecordBytes.h"
+#include "tests/support/SpinUntil.h"
 #include "tests/support/StoredRecords.h"
 #include "tests/support/Unprivileged.h"
 #include "tests/ui/FormFixture.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -255,6 +259,82 @@ INSTANTIATE_TEST_SUITE_P(Editor, AfterSaveTest,
                                            Saving{"ModifyFirst", 3, 0, 0},
                                            Saving{"ModifyMiddle", 3, 1, 1}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// The picker's fields, as its text line shows them, "hh:mm:ss".
+struct Field {
+    const char* name;
+    int first; // the place of its first digit in the text
+};
+const Field Hours{"hours", 0};
+const Field Minutes{"minutes", 3};
+const Field Seconds{"seconds", 6};
+
+class PickerTest : public EditorTest {
+protected:
+    // Shows the window, active, with the focus in the title box.
+    void showActive() {
+        showForm();
+        form->activateWindow();
+        spinUntil([&] { return QApplication::activeWindow() == form.get(); });
+        form->Edit1->setFocus(Qt::OtherFocusReason);
+    }
+    QLineEdit* line() { return form->DateTimePicker1->findChild<QLineEdit*>(); }
+    // A point of the text line between the two digits of a field.
+    QPoint inside(const Field& f) {
+        const int y = line()->height() / 2;
+        for (int x = 0; x < line()->width(); ++x) {
+            if (line()->cursorPositionAt({x, y}) == f.first + 1) {
+                return {x, y};
+            }
+        }
+        ADD_FAILURE() << "no point of the picker's line lies inside its " << f.name;
+        return {};
+    }
+    void typeKeys(const char* keys) {
+        for (const char* k = keys; *k; ++k) {
+            QTest::keyClick(QApplication::focusWidget(), *k);
+        }
+    }
+};
+
+// One click on a field selects it and the digits typed replace it, whatever
+// field the cursor was in before; the picker keeps the date it holds.
+TEST_F(PickerTest, AClickOnAFieldSelectsItAndTheDigitsTypedReplaceIt) {
+    writeSchedule({{"明天", at(6, 0) + 1}});
+    start();
+    showActive();
+    modifyRow(0);
+    ASSERT_EQ(form->DateTimePicker1->time(), QTime(6, 0));
+    for (const auto& [field, digits] :
+         {std::pair{Seconds, "09"}, std::pair{Hours, "07"}, std::pair{Minutes, "08"}}) {
+        clickAt(line(), inside(field));
+        EXPECT_EQ(QApplication::focusWidget(), form->DateTimePicker1) << field.name;
+        EXPECT_EQ(line()->selectedText(), line()->text().mid(field.first, 2)) << field.name;
+        typeKeys(digits);
+    }
+    EXPECT_EQ(form->DateTimePicker1->time(), QTime(7, 8, 9));
+    EXPECT_DOUBLE_EQ(form->DateTimePicker1->dateTime(), at(7, 8, 9) + 1);
+
+    type("明天", "/tones/bell.wav");
+    save();
+    const std::vector<StoredRecord> file = storedRecords(bsdat());
+    ASSERT_EQ(file.size(), 1u);
+    EXPECT_NEAR(file[0].stored, 1 + (7 * 3600 + 8 * 60 + 9) / SecsPerDay, 1e-9);
+}
+
+// By keyboard alone: Tab reaches the picker's hours, two digits fill each
+// field and move on to the next, and Tab leaves it.
+TEST_F(PickerTest, TheKeyboardAloneFillsItFieldByField) {
+    start();
+    showActive();
+    QTest::keyClick(form->Edit1, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->DateTimePicker1);
+    typeKeys("101112");
+    EXPECT_EQ(form->DateTimePicker1->time(), QTime(10, 11, 12));
+    QTest::keyClick(form->DateTimePicker1, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->Edit2);
+    EXPECT_DOUBLE_EQ(form->DateTimePicker1->dateTime(), at(10, 11, 12));
+}
 
 TEST_F(EditorTest, OnlyModifyMovesThePickersDate) {
     writeBytes(bsdat(), RecordBytes()
