@@ -5,6 +5,7 @@
 #include "core/ScheduleJournal.h"
 #include "core/system/AtomicFile.h"
 #include "core/system/DescriptorSink.h"
+#include "core/system/FileCopy.h"
 #include "core/system/FileDescriptor.h"
 #include "core/system/FilePaths.h"
 #include "core/system/FileRead.h"
@@ -12,26 +13,24 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
 // Runs `body`, raising a failed system call as the program's I/O error for
-// its errno; any other failure passes as it is.
+// its errno, and a file that ended before what had to be read from it as
+// reading beyond its end; any other failure passes as it is.
 template <class Body> void mappingErrors(Body body) {
     try {
         body();
     } catch (const std::system_error& e) {
         throw EInOutError::fromErrno(e.code().value());
+    } catch (const ShortRead&) {
+        throw EInOutError(EInOutError::ReadBeyondEnd);
     }
 }
 
@@ -50,88 +49,6 @@ void readAll(int fd, char* data, std::size_t size, std::size_t& got) {
         }
         got += static_cast<std::size_t>(n);
     }
-}
-
-// Reads exactly `size` bytes of `fd` at `pos`, or fails as reading beyond
-// the end.
-void readWholeAt(int fd, char* data, std::size_t size, off_t pos) {
-    if (!readAt(fd, data, size, pos)) {
-        throw EInOutError(EInOutError::ReadBeyondEnd);
-    }
-}
-
-constexpr std::size_t copyChunk = 1 << 16;
-
-// Writes the `size` bytes of `from` at `pos` to `out`.
-void copyBytes(int from, off_t pos, off_t size, ByteSink& out) {
-    std::vector<char> buf(copyChunk);
-    for (const off_t end = pos + size; pos < end;) {
-        const auto n = static_cast<std::size_t>(std::min<off_t>(copyChunk, end - pos));
-        readWholeAt(from, buf.data(), n, pos);
-        out.write(buf.data(), n);
-        pos += static_cast<off_t>(n);
-    }
-}
-
-// Whether the file `file` holds just the `size` bytes of `other` at `pos`.
-bool holdsBytes(int file, int other, off_t pos, off_t size) {
-    struct stat st {};
-    if (fstat(file, &st) != 0) {
-        throwSystemError(errno, "fstat");
-    }
-    if (st.st_size != size) {
-        return false;
-    }
-    std::vector<char> mine(copyChunk);
-    std::vector<char> theirs(copyChunk);
-    for (off_t done = 0; done < size;) {
-        const auto n = static_cast<std::size_t>(std::min<off_t>(copyChunk, size - done));
-        readWholeAt(file, mine.data(), n, done);
-        readWholeAt(other, theirs.data(), n, pos + done);
-        if (std::memcmp(mine.data(), theirs.data(), n) != 0) {
-            return false;
-        }
-        done += static_cast<off_t>(n);
-    }
-    return true;
-}
-
-// Copies the `size` bytes of `from` into the empty `to`, leaving its holes
-// as holes, so that a sparse file costs no more disk than it has data.
-void copySparse(int from, int to, off_t size) {
-    DescriptorSink out(to);
-    for (off_t pos = 0; pos < size;) {
-        const off_t data = lseek(from, pos, SEEK_DATA);
-        if (data < 0 && errno == ENXIO) {
-            break;
-        }
-        const off_t hole = data < 0 ? -1 : lseek(from, data, SEEK_HOLE);
-        if (hole < 0 || lseek(to, data, SEEK_SET) < 0) {
-            throwSystemError(errno, "lseek");
-        }
-        const off_t end = std::min(hole, size);
-        copyBytes(from, data, end - data, out);
-        pos = std::max(end, data);
-    }
-    if (ftruncate(to, size) != 0) {
-        throwSystemError(errno, "ftruncate");
-    }
-}
-
-// Makes the open file `fd` durable and closes it.
-void syncAndClose(FileDescriptor& fd) {
-    if (fsync(fd.get()) != 0) {
-        throwSystemError(errno, "fsync");
-    }
-    if (fd.close() != 0) {
-        throwSystemError(errno, "close");
-    }
-}
-
-mode_t defaultMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
 }
 
 // Whether the file a save replaces exists; its status goes to `st`. Anything
@@ -216,7 +133,7 @@ void rewriteInPlace(const std::string& target, const TItmArray& items, const Sch
     if (ftruncate(fd.get(), size) != 0) {
         throwSystemError(errno, "ftruncate");
     }
-    syncAndClose(fd);
+    fd.syncAndClose();
     journal.remove();
 }
 
@@ -231,7 +148,7 @@ void finishFromJournal(const std::string& target, const struct stat& st, int fil
     if (replacement.error() == 0) {
         keepOldFile(target, st);
         DescriptorSink out(replacement.fd());
-        copyBytes(left, r.offset, r.size, out);
+        copyRange(left, r.offset, r.size, out);
         replacement.commit(st.st_mode & 07777, &st);
         return;
     }
@@ -251,27 +168,11 @@ void finishFromJournal(const std::string& target, const struct stat& st, int fil
         kept.commit(0600, nullptr);
     }
     DescriptorSink out(fd.get());
-    copyBytes(left, r.offset, r.size, out);
+    copyRange(left, r.offset, r.size, out);
     if (ftruncate(fd.get(), r.size) != 0) {
         throwSystemError(errno, "ftruncate");
     }
-    syncAndClose(fd);
-}
-
-// Removes the regular files in `dir` whose names `leftover` picks.
-void removeFilesIn(const std::string& dir, const std::function<bool(std::string_view)>& leftover) {
-    const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(dir.c_str()), closedir);
-    if (!folder) {
-        return;
-    }
-    while (const dirent* entry = readdir(folder.get())) {
-        struct stat st {};
-        if (leftover(entry->d_name) &&
-            fstatat(dirfd(folder.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode)) {
-            unlinkat(dirfd(folder.get()), entry->d_name, 0);
-        }
-    }
+    fd.syncAndClose();
 }
 
 } // namespace
@@ -361,7 +262,7 @@ void ScheduleFile::saveRecords(const TItmArray& items, TDateTime day) {
     }
     DescriptorSink out(replacement.fd());
     codec.encode(items, out);
-    replacement.commit(exists ? old.st_mode & 07777 : defaultMode(), exists ? &old : nullptr);
+    replacement.commit(exists ? old.st_mode & 07777 : newFileMode(), exists ? &old : nullptr);
     keepBackup_ = false;
 }
 
@@ -387,7 +288,7 @@ void ScheduleFile::applyJournal() {
         if (!file) {
             throwSystemError(errno, "open");
         }
-        if (!holdsBytes(file.get(), left.get(), r.offset, r.size)) {
+        if (!holdsRange(file.get(), left.get(), r.offset, r.size)) {
             finishFromJournal(target, st, file.get(), journal, left.get(), r);
         }
     }
@@ -403,7 +304,7 @@ void ScheduleFile::removeLeftovers() const {
     }
     const std::string file = nameOf(target);
     const std::string backup = file + ".bak";
-    removeFilesIn(folderOf(target), [&](std::string_view name) {
+    removeRegularFilesIn(folderOf(target), [&](std::string_view name) {
         return AtomicFile::isTemporaryName(name, file) || AtomicFile::isTemporaryName(name, backup);
     });
     if (stateDir_.empty()) {
@@ -415,5 +316,6 @@ void ScheduleFile::removeLeftovers() const {
         return;
     }
     const ScheduleJournal journal(stateDir_, *resolved);
-    removeFilesIn(stateDir_, [&](std::string_view name) { return journal.isLeftover(name); });
+    removeRegularFilesIn(stateDir_,
+                         [&](std::string_view name) { return journal.isLeftover(name); });
 }

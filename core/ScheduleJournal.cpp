@@ -5,11 +5,11 @@
 #include "core/system/FailureNotice.h"
 #include "core/system/FilePaths.h"
 #include "core/system/FileRead.h"
+#include "core/system/Fnv1a.h"
 #include "core/system/SystemError.h"
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
@@ -34,22 +34,11 @@ std::uint64_t getLittleEndian(const unsigned char* in, std::size_t bytes) {
     return value;
 }
 
-// FNV-1a: a short, stable name for a path of any length.
-std::string hashOf(std::string_view text) {
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (const char c : text) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-    }
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-    return hex;
-}
-
 } // namespace
 
 ScheduleJournal::ScheduleJournal(const std::string& stateDir, const std::string& target)
     : target_(target) {
-    const std::string stem = stateDir + nameOf(target) + "." + hashOf(target);
+    const std::string stem = stateDir + nameOf(target) + "." + Fnv1a::hexOf(target);
     path_ = stem + ".journal";
     keptCopy_ = stem + ".bak";
 }

@@ -1,15 +1,14 @@
 #include "core/system/SingleInstance.h"
 
+#include "core/system/FilePaths.h"
+#include "core/system/Fnv1a.h"
 #include "core/system/SystemError.h"
 #include "core/system/UserFolders.h"
 
 #include <cerrno>
 #include <cstddef>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -23,26 +22,6 @@ namespace {
 using SteadyTime = std::chrono::steady_clock::time_point;
 
 constexpr auto retryPause = std::chrono::milliseconds(5);
-
-std::uint64_t fnv1a64(const std::string& bytes) {
-    std::uint64_t hash = 0xcbf29ce484222325;
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3;
-    }
-    return hash;
-}
-
-// The path with every link resolved, as far as the path exists: a file that
-// does not exist yet is named by its resolved folder.
-std::string resolved(const std::string& path) {
-    std::error_code failed;
-    if (const auto real = std::filesystem::weakly_canonical(path, failed); !failed) {
-        return real.string();
-    }
-    const auto absolute = std::filesystem::absolute(path, failed);
-    return (failed ? std::filesystem::path(path) : absolute).lexically_normal().string();
-}
 
 // Whether a folder belongs to this user and nobody else may enter it.
 bool isPrivate(const struct stat& st) {
@@ -157,10 +136,7 @@ std::string SingleInstance::folderFor(const EnvironmentLookup& getenv) {
 }
 
 std::string SingleInstance::nameFor(const std::string& schedulePath) {
-    char hash[17];
-    std::snprintf(hash, sizeof hash, "%016llx",
-                  static_cast<unsigned long long>(fnv1a64(resolved(schedulePath))));
-    return hash;
+    return Fnv1a::hexOf(resolvedAsFarAsItExists(schedulePath));
 }
 
 SingleInstance::SingleInstance(const std::string& schedulePath, const EnvironmentLookup& getenv,
