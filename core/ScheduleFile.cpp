@@ -1,9 +1,11 @@
 #include "core/ScheduleFile.h"
 
 #include "core/EInOutError.h"
+#include "core/JournalNotice.h"
 #include "core/ScheduleCodec.h"
 #include "core/ScheduleJournal.h"
 #include "core/system/AtomicFile.h"
+#include "core/system/BlockSink.h"
 #include "core/system/DescriptorSink.h"
 #include "core/system/FileCopy.h"
 #include "core/system/FileDescriptor.h"
@@ -99,17 +101,32 @@ void keepOldFile(const std::string& target, const struct stat& old) {
     copy.commit(old.st_mode & 07777, &old);
 }
 
+// Makes sure that a rewrite of the regular file open at `fd` to `size`
+// bytes can take place before a byte of it changes: the file size limit,
+// and the disk space, which is reserved.
+void reserveForRewrite(int fd, off_t size) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(size) > limit.rlim_cur) {
+        throwSystemError(EFBIG, "write");
+    }
+    if (size > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP) {
+        throwSystemError(errno, "fallocate");
+    }
+}
+
 // Rewrites the regular file `target` in place with the records of `items`,
 // for a folder that takes no new file. Disk space and the file size limit
 // are checked first, so that a full disk or the limit stops the rewrite
 // before a byte of the file changes. The whole new content goes to the
 // journal in `stateDir` before the file is touched, and the journal goes
 // once the file is durable: a start after a kill in between finishes the
-// rewrite from it.
+// rewrite from it. The file is written in whole, aligned blocks, so that a
+// rewrite cut short leaves each of its pages the old one or the new one.
 void rewriteInPlace(const std::string& target, const TItmArray& items, const ScheduleCodec& codec,
                     const std::string& stateDir) {
     const auto size = static_cast<off_t>(items.size() * TItmSize);
-    FileDescriptor fd(open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    FileDescriptor fd(open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     if (!fd || fstat(fd.get(), &st) != 0) {
         throwSystemError(errno, "open");
@@ -117,19 +134,14 @@ void rewriteInPlace(const std::string& target, const TItmArray& items, const Sch
     if (!S_ISREG(st.st_mode)) {
         throw EInOutError(EInOutError::AccessDenied);
     }
-    rlimit limit{};
-    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        static_cast<rlim_t>(size) > limit.rlim_cur) {
-        throwSystemError(EFBIG, "write");
-    }
-    if (size > 0 && fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP) {
-        throwSystemError(errno, "fallocate");
-    }
+    reserveForRewrite(fd.get(), size);
     const ScheduleJournal journal(stateDir, resolvedPath(target));
     const auto encode = [&](ByteSink& out) { codec.encode(items, out); };
-    journal.write(st, static_cast<std::uint64_t>(size), encode);
+    journal.write(fd.get(), static_cast<std::uint64_t>(size), encode);
     DescriptorSink out(fd.get());
-    encode(out);
+    BlockSink blocks(out);
+    encode(blocks);
+    blocks.flush();
     if (ftruncate(fd.get(), size) != 0) {
         throwSystemError(errno, "ftruncate");
     }
@@ -140,17 +152,17 @@ void rewriteInPlace(const std::string& target, const TItmArray& items, const Sch
 // Gives the regular file `target` (status `st`, open for reading at `file`)
 // the content of the journal open at `left`, read as `r`, keeping the file
 // as it stands first: as target.bak where its folder takes a new file, and
-// in the state folder where it does not.
-void finishFromJournal(const std::string& target, const struct stat& st, int file,
-                       const ScheduleJournal& journal, int left,
-                       const ScheduleJournal::Reading& r) {
+// in the state folder where it does not. Returns where it is kept.
+std::string finishFromJournal(const std::string& target, const struct stat& st, int file,
+                              const ScheduleJournal& journal, int left,
+                              const ScheduleJournal::Reading& r) {
     AtomicFile replacement(target);
     if (replacement.error() == 0) {
         keepOldFile(target, st);
         DescriptorSink out(replacement.fd());
         copyRange(left, r.offset, r.size, out);
         replacement.commit(st.st_mode & 07777, &st);
-        return;
+        return target + ".bak";
     }
     if (replacement.error() != EACCES && replacement.error() != EROFS) {
         throwSystemError(replacement.error(), "mkostemp");
@@ -159,20 +171,29 @@ void finishFromJournal(const std::string& target, const struct stat& st, int fil
     if (!fd) {
         throwSystemError(errno, "open");
     }
-    {
+    // A start killed while it rewrites the file finds its copy kept, and
+    // keeps it: the file as the first start found it.
+    if (!journal.keptCopyOf(left, r)) {
         AtomicFile kept(journal.keptCopyPath());
         if (kept.error() != 0) {
             throwSystemError(kept.error(), "mkostemp");
         }
         copySparse(file, kept.fd(), st.st_size);
+        // The journal's time tells the copy as this journal's.
+        const timespec times[2] = {{0, UTIME_OMIT}, r.written};
+        if (futimens(kept.fd(), times) != 0) {
+            throwSystemError(errno, "futimens");
+        }
         kept.commit(0600, nullptr);
     }
+    reserveForRewrite(fd.get(), r.size);
     DescriptorSink out(fd.get());
     copyRange(left, r.offset, r.size, out);
     if (ftruncate(fd.get(), r.size) != 0) {
         throwSystemError(errno, "ftruncate");
     }
     fd.syncAndClose();
+    return journal.keptCopyPath();
 }
 
 } // namespace
@@ -279,20 +300,38 @@ void ScheduleFile::applyJournal() {
     if (!left) {
         return;
     }
-    const ScheduleJournal::Reading r = journal.read(left.get(), st);
-    if (r.match == ScheduleJournal::Match::Foreign) {
+    const FileDescriptor file(open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file) {
+        throwSystemError(errno, "open");
+    }
+    const ScheduleJournal::Reading r = journal.read(left.get(), file.get());
+    if (r.match == ScheduleJournal::Match::Unfit) {
+        tellJournal({JournalNotice::Kind::Left, path_, journal.path(), {}, r.why});
         return;
     }
-    if (r.match == ScheduleJournal::Match::Applies) {
-        const FileDescriptor file(open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        if (!file) {
-            throwSystemError(errno, "open");
-        }
-        if (!holdsRange(file.get(), left.get(), r.offset, r.size)) {
-            finishFromJournal(target, st, file.get(), journal, left.get(), r);
-        }
+    if (r.match == ScheduleJournal::Match::Done) {
+        journal.remove();
+        return;
     }
+    // A journal of the first form is written anew in this one, for the file
+    // as it stands, so that a start killed while it finishes the rewrite
+    // finds a journal that knows the states of the file.
+    FileDescriptor converted(-1);
+    ScheduleJournal::Reading applied = r;
+    if (r.version == 1) {
+        journal.write(file.get(), static_cast<std::uint64_t>(r.size),
+                      [&](ByteSink& out) { copyRange(left.get(), r.offset, r.size, out); });
+        converted = FileDescriptor(
+            open(journal.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!converted) {
+            throwSystemError(errno, "open the journal");
+        }
+        applied = journal.read(converted.get(), file.get());
+    }
+    const int from = converted ? converted.get() : left.get();
+    const std::string kept = finishFromJournal(target, st, file.get(), journal, from, applied);
     journal.remove();
+    tellJournal({JournalNotice::Kind::Applied, path_, journal.path(), kept, {}});
 }
 
 void ScheduleFile::removeLeftovers() const {

@@ -19,12 +19,17 @@ public:
 
     // Fills the empty `items` from the file, adding `day` to every stored
     // time. The file is only read, so one that may not be written loads as
-    // any other. First, a journal that a rewrite in place left for this very
-    // file finishes that rewrite (see save). A missing file, or anything but
-    // a regular file of that name (a directory, a device, a FIFO), leaves it
-    // empty. On a failure the records read before it stay in `items` and the
-    // failure is raised: an EInOutError, or whatever else stopped the load,
-    // such as std::bad_alloc for a file too large for memory.
+    // any other. A missing file, or anything but a regular file of that name
+    // (a directory, a device, a FIFO), leaves it empty. On a failure the
+    // records read before it stay in `items` and the failure is raised: an
+    // EInOutError, or whatever else stopped the load, such as std::bad_alloc
+    // for a file too large for memory.
+    //
+    // First, a journal that a rewrite in place left for this very file, as
+    // the rewrite left it, finishes that rewrite (see save), and a line on
+    // the terminal says so (JournalNotice); one that cannot be applied fails
+    // the load and stays. A journal that does not fit the file as it stands
+    // is neither applied nor removed, and a line on the terminal names it.
     void load(TItmArray& items, TDateTime day);
 
     // Replaces the file with the records of `items`, each time stored less
@@ -39,8 +44,10 @@ public:
     // journal is removed once the file is. A kill in between leaves the
     // journal, and the next load finishes the rewrite with it, keeping the
     // torn file as bs.dat.bak, or, where its folder takes no new file, in
-    // the state folder beside the journal. A rewrite that fails once its
-    // journal is complete is finished the same way.
+    // the state folder beside the journal (once for each journal, so that a
+    // start killed while it finishes the rewrite keeps what the first start
+    // found). A rewrite that fails once its journal is complete is finished
+    // the same way.
     //
     // After a load that did not read the whole file, the save first keeps the
     // old file as bs.dat.bak: a hard link where the file system allows one,

@@ -1,4 +1,5 @@
 #include "core/ScheduleJournal.h"
+#include "core/system/FileDescriptor.h"
 #include "core/system/FilePaths.h"
 #include "core/system/UserFolders.h"
 #include "tests/support/FileBytes.h"
@@ -18,13 +19,28 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 
 namespace {
 
-class FormTest : public FormFixture {};
+class FormTest : public FormFixture {
+protected:
+    // What a rewrite of bs.dat in place to `content` leaves in the user's
+    // state folder, the one the environment names, once its journal is
+    // complete and before the file changes.
+    ScheduleJournal leaveJournal(const std::string& content) const {
+        const ScheduleJournal journal(
+            stateLocation([](const char* name) { return std::getenv(name); }),
+            resolvedPath(bsdat()));
+        const FileDescriptor file(open(bsdat().c_str(), O_RDONLY | O_CLOEXEC));
+        journal.write(file.get(), content.size(),
+                      [&](ByteSink& out) { out.write(content.data(), content.size()); });
+        return journal;
+    }
+};
 
 TEST_F(FormTest, EveryControlSitsWhereTheDesignPutsIt) {
     TForm1& f = start();
@@ -435,11 +451,7 @@ TEST_F(FormTest, StartingFinishesARewriteThatAKillCutShort) {
     const std::string fresh = readBytes(bsdat());
     writeSchedule({{"旧", at(8, 0)}});
     const std::string old = readBytes(bsdat());
-    const ScheduleJournal journal(stateLocation([](const char* name) { return std::getenv(name); }),
-                                  resolvedPath(bsdat()));
-    struct stat st {};
-    ASSERT_EQ(stat(bsdat().c_str(), &st), 0);
-    journal.write(st, fresh.size(), [&](ByteSink& out) { out.write(fresh.data(), fresh.size()); });
+    const ScheduleJournal journal = leaveJournal(fresh);
     start();
     ASSERT_EQ(form->rows().rowCount(), 2);
     EXPECT_EQ(caption(0), "新");

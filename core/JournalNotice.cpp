@@ -1,0 +1,44 @@
+#include "core/JournalNotice.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+JournalNoticeReceiver& receiver() {
+    static JournalNoticeReceiver r;
+    return r;
+}
+
+} // namespace
+
+std::string JournalNotice::line() const {
+    switch (kind) {
+    case Kind::Applied:
+        return "velmora: 已用日志 " + journal + " 完成对 " + schedule +
+               " 的上次保存，原来的文件保留为 " + keptCopy + " / finished the last save of " +
+               schedule + " from the journal " + journal + "; the file as it was is kept as " +
+               keptCopy;
+    case Kind::Left:
+        return "velmora: 日志 " + journal + " 与 " + schedule +
+               " 现在的内容不符，未使用，留在原处 / the journal " + journal + " does not fit " +
+               schedule + " as it stands; left in place, not applied (" + why + ")";
+    }
+    return {};
+}
+
+void setJournalNoticeReceiver(JournalNoticeReceiver r) {
+    receiver() = std::move(r);
+}
+
+void tellJournal(const JournalNotice& notice) {
+    if (receiver()) {
+        receiver()(notice);
+    } else {
+        printJournalNotice(notice);
+    }
+}
+
+void printJournalNotice(const JournalNotice& notice) {
+    std::fprintf(stderr, "%s\n", notice.line().c_str());
+}
