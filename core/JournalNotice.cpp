@@ -23,6 +23,9 @@ std::string JournalNotice::line() const {
         return "velmora: 日志 " + journal + " 与 " + schedule +
                " 现在的内容不符，未使用，留在原处 / the journal " + journal + " does not fit " +
                schedule + " as it stands; left in place, not applied (" + why + ")";
+    case Kind::Refused:
+        return "velmora: 日志 " + journal + " 不只属于这个用户，未使用 / the journal " + journal +
+               " is not read: it is not this user's own (" + why + ")";
     }
     return {};
 }

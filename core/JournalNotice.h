@@ -12,13 +12,14 @@ struct JournalNotice {
     enum class Kind {
         Applied, // the journal finished the last save: bs.dat holds its content
         Left,    // it does not fit bs.dat as it stands: left in place, not applied
+        Refused, // it, or its folder, is not the user's own: not read
     };
 
     Kind kind;
     std::string schedule; // the schedule file
     std::string journal;  // the journal
     std::string keptCopy; // Applied: where the file as the start found it is kept
-    std::string why;      // Left: why, in a few English words
+    std::string why;      // the others: why, in a few English words
 
     // The line, "velmora: " and the text in Chinese and in English, without
     // its newline.

@@ -11,6 +11,7 @@
 #include "core/system/FileDescriptor.h"
 #include "core/system/FilePaths.h"
 #include "core/system/FileRead.h"
+#include "core/system/OwnFolder.h"
 #include "core/system/SystemError.h"
 
 #include <algorithm>
@@ -294,10 +295,12 @@ void ScheduleFile::applyJournal() {
     }
     const std::string target = resolvedPath(path_);
     const ScheduleJournal journal(stateDir_, target);
-    // A journal that cannot be opened cannot be applied either.
-    const FileDescriptor left(
-        open(journal.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    std::string refusal;
+    const FileDescriptor left = journal.open(refusal);
     if (!left) {
+        if (!refusal.empty()) {
+            tellJournal({JournalNotice::Kind::Refused, path_, journal.path(), {}, refusal});
+        }
         return;
     }
     const FileDescriptor file(open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -321,10 +324,9 @@ void ScheduleFile::applyJournal() {
     if (r.version == 1) {
         journal.write(file.get(), static_cast<std::uint64_t>(r.size),
                       [&](ByteSink& out) { copyRange(left.get(), r.offset, r.size, out); });
-        converted = FileDescriptor(
-            open(journal.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        converted = journal.open(refusal);
         if (!converted) {
-            throwSystemError(errno, "open the journal");
+            throwSystemError(ENOENT, "open the journal");
         }
         applied = journal.read(converted.get(), file.get());
     }
@@ -346,7 +348,7 @@ void ScheduleFile::removeLeftovers() const {
     removeRegularFilesIn(folderOf(target), [&](std::string_view name) {
         return AtomicFile::isTemporaryName(name, file) || AtomicFile::isTemporaryName(name, backup);
     });
-    if (stateDir_.empty()) {
+    if (stateDir_.empty() || !OwnFolder(stateDir_, false).own()) {
         return;
     }
     // No schedule yet, as at a first start: no journal of it either.

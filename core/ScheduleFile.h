@@ -28,8 +28,9 @@ public:
     // First, a journal that a rewrite in place left for this very file, as
     // the rewrite left it, finishes that rewrite (see save), and a line on
     // the terminal says so (JournalNotice); one that cannot be applied fails
-    // the load and stays. A journal that does not fit the file as it stands
-    // is neither applied nor removed, and a line on the terminal names it.
+    // the load and stays. A journal that does not fit the file as it stands,
+    // or that is not the user's own, is neither applied nor removed, and a
+    // line on the terminal names it.
     void load(TItmArray& items, TDateTime day);
 
     // Replaces the file with the records of `items`, each time stored less
@@ -57,9 +58,9 @@ public:
     // Removes the temporary files that saves which never finished (a killed
     // program, a power cut) left beside the file: regular files named like
     // the save's own temporary files, and nothing else. Only safe while no
-    // other program saves this file. In the state folder, it removes what
-    // a journal of this file left unfinished. What it cannot read or remove
-    // it leaves, and it reports nothing.
+    // other program saves this file. In the state folder, when it is the
+    // user's own, it removes what a journal of this file left unfinished.
+    // What it cannot read or remove it leaves, and it reports nothing.
     void removeLeftovers() const;
 
 private:

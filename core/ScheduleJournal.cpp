@@ -9,13 +9,13 @@
 #include "core/system/FilePaths.h"
 #include "core/system/FileRead.h"
 #include "core/system/Fnv1a.h"
+#include "core/system/OwnFolder.h"
 #include "core/system/SystemError.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,7 +103,10 @@ ScheduleJournal::ScheduleJournal(std::string stateDir, const std::string& target
 
 void ScheduleJournal::write(int file, std::uint64_t size,
                             const std::function<void(ByteSink&)>& content) const {
-    makeFolders(stateDir_, 0700);
+    const OwnFolder folder(stateDir_, true);
+    if (!folder.own()) {
+        throwSystemError(EACCES, folder.refusal().c_str());
+    }
     const struct stat st = statOf(file);
     std::string header(magic);
     putLittleEndian(header, target_.size(), 4);
@@ -127,6 +130,16 @@ void ScheduleJournal::write(int file, std::uint64_t size,
     out.write(header.data(), header.size());
     content(out);
     journal.commit(0600, nullptr);
+}
+
+FileDescriptor ScheduleJournal::open(std::string& refusal) const {
+    refusal.clear();
+    const OwnFolder folder(stateDir_, false);
+    if (!folder.own()) {
+        refusal = folder.refusal();
+        return FileDescriptor(-1);
+    }
+    return folder.openOwnFile(nameOf(path_), refusal);
 }
 
 ScheduleJournal::Reading ScheduleJournal::read(int fd, int file) const {
@@ -230,10 +243,13 @@ bool ScheduleJournal::fits(int fd, const Reading& r, int file) {
 }
 
 FileDescriptor ScheduleJournal::keptCopyOf(int fd, const Reading& r) const {
-    FileDescriptor kept(::open(keptCopy_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const OwnFolder folder(stateDir_, false);
+    std::string refusal;
+    FileDescriptor kept =
+        folder.own() ? folder.openOwnFile(nameOf(keptCopy_), refusal) : FileDescriptor(-1);
     if (kept) {
         const struct stat st = statOf(kept.get());
-        if (!S_ISREG(st.st_mode) || r.version != 2 || st.st_mtim.tv_sec != r.written.tv_sec ||
+        if (r.version != 2 || st.st_mtim.tv_sec != r.written.tv_sec ||
             st.st_mtim.tv_nsec != r.written.tv_nsec || !fits(fd, r, kept.get())) {
             kept.close();
         }

@@ -56,17 +56,24 @@ public:
     // `file` as it stands, to the `size` bytes that `content` writes to the
     // sink it is given. The journal appears whole or not at all: written under
     // a temporary name, made durable, renamed into place, the rename made
-    // durable. A missing state folder is made, with mode 0700.
+    // durable. A missing state folder is made, with mode 0700; one that is
+    // not the user's own fails with EACCES.
     void write(int file, std::uint64_t size, const std::function<void(ByteSink&)>& content) const;
+
+    // Opens the journal for reading, as a file of the user's own in a folder
+    // of the user's own (see OwnFolder). Where there is none, an empty
+    // descriptor and an empty `refusal`; where there is one that is not to be
+    // read, an empty descriptor and `refusal` says why.
+    FileDescriptor open(std::string& refusal) const;
 
     // Reads the journal open at `fd` and tells how it stands to the target,
     // open for reading at `file`.
     Reading read(int fd, int file) const;
 
     // Opens the kept copy that a start made of the target for this journal
-    // (see keptCopyPath), if there is one still: a regular file with the
-    // journal's modification time, in one of the states fits() takes.
-    // Otherwise an empty descriptor.
+    // (see keptCopyPath), if there is one still: a file of the user's own
+    // with the journal's modification time, in one of the states fits()
+    // takes. Otherwise an empty descriptor.
     FileDescriptor keptCopyOf(int fd, const Reading& r) const;
 
     // Removes the journal; one that is gone already is no failure.

@@ -280,6 +280,104 @@ INSTANTIATE_TEST_SUITE_P(
         Recovery{"GarbageJournal", false, true, false, garbageJournal, false, false, true}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// Whose journal and folder may be read: only the user's own, neither open
+// to others nor reached through a link.
+struct Ownership {
+    const char* name;
+    bool needsRoot; // acts as another user
+    void (*arrange)(ScheduleFileJournal&);
+};
+
+std::ostream& operator<<(std::ostream& os, const Ownership& c) {
+    return os << c.name;
+}
+
+class ScheduleFileOwnership : public ScheduleFileJournal,
+                              public testing::WithParamInterface<Ownership> {};
+
+// As root, the test plays the other user; the start is nobody's. The
+// folders and files made here stand beside the journal the user left.
+void strangersFolder(ScheduleFileJournal& t) {
+    const std::string bytes = readBytes(t.journal());
+    fs::remove_all(t.state);
+    fs::create_directory(t.state);
+    chmod(t.state.c_str(), 0755);
+    writeBytes(t.journal(), bytes);
+    chmod(t.journal().c_str(), 0644);
+}
+void folderOpenToOthers(ScheduleFileJournal& t) {
+    chmod(t.state.c_str(), 0777);
+}
+void strangersFile(ScheduleFileJournal& t) {
+    const std::string bytes = readBytes(t.journal());
+    fs::remove(t.journal());
+    writeBytes(t.journal(), bytes);
+    chmod(t.journal().c_str(), 0644);
+}
+void fileOpenToOthers(ScheduleFileJournal& t) {
+    chmod(t.journal().c_str(), 0666);
+}
+void linkToAJournal(ScheduleFileJournal& t) {
+    const fs::path top = fs::path(t.name).parent_path().parent_path();
+    Unprivileged nobody(top.string());
+    const std::string elsewhere = (top / "elsewhere.journal").string();
+    fs::rename(t.journal(), elsewhere);
+    fs::create_symlink(elsewhere, t.journal());
+}
+void fifo(ScheduleFileJournal& t) {
+    Unprivileged nobody(fs::path(t.name).parent_path().parent_path().string());
+    fs::remove(t.journal());
+    mkfifo(t.journal().c_str(), 0600);
+}
+
+TEST_P(ScheduleFileOwnership, AJournalThatIsNotTheUsersOwnIsNeverRead) {
+    const Ownership& c = GetParam();
+    if (c.needsRoot && geteuid() != 0) {
+        GTEST_SKIP() << "needs root to act as another user";
+    }
+    leaveJournal(name, longer);
+    firstPage(*this, longer);
+    c.arrange(*this);
+    const std::string found = readBytes(name);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    int code = -1;
+    const TItmArray items = start(name, code);
+    EXPECT_EQ(code, -1);
+    EXPECT_TRUE(savedBytes(items, Today) == found);
+    EXPECT_TRUE(readBytes(name) == found);
+    EXPECT_FALSE(fs::exists(keptCopy()));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(journal())));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].kind, Kind::Refused);
+    EXPECT_NE(told[0].line().find(journal()), std::string::npos) << told[0].line();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strangers, ScheduleFileOwnership,
+    testing::Values(Ownership{"AnotherUsersFolder", true, strangersFolder},
+                    Ownership{"AFolderOthersMayWrite", false, folderOpenToOthers},
+                    Ownership{"AnotherUsersJournal", true, strangersFile},
+                    Ownership{"AJournalOthersMayWrite", false, fileOpenToOthers},
+                    Ownership{"ALinkToAJournal", false, linkToAJournal},
+                    Ownership{"AFifo", false, fifo}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A kept copy in the state folder that is a link is replaced, never followed.
+TEST_F(ScheduleFileJournal, AKeptCopyThatIsALinkIsReplacedNotFollowed) {
+    leaveJournal(name, longer);
+    firstPage(*this, longer);
+    const std::string found = readBytes(name);
+    const std::string victim = dir.file("victim");
+    writeBytes(victim, "kept as it is");
+    fs::create_symlink(victim, keptCopy());
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    int code = -1;
+    EXPECT_TRUE(savedBytes(start(name, code), Today) == longer);
+    EXPECT_EQ(readBytes(victim), "kept as it is");
+    EXPECT_FALSE(fs::is_symlink(keptCopy()));
+    EXPECT_TRUE(readBytes(keptCopy()) == found);
+}
+
 // A start killed while it rewrites the file from the journal leaves the file
 // torn further and the copy it kept of the file as it found it. The next
 // start keeps that copy, which bears the journal's time; a copy of another
