@@ -19,6 +19,10 @@ std::string JournalNotice::line() const {
                " 的上次保存，原来的文件保留为 " + keptCopy + " / finished the last save of " +
                schedule + " from the journal " + journal + "; the file as it was is kept as " +
                keptCopy;
+    case Kind::Unwritten:
+        return "velmora: 已从日志 " + journal + " 读入上次保存的内容，但还不能写入 " + schedule +
+               " / read the last save of " + schedule + " from the journal " + journal +
+               ", which cannot be written to it yet (" + why + ")";
     case Kind::Left:
         return "velmora: 日志 " + journal + " 与 " + schedule +
                " 现在的内容不符，未使用，留在原处 / the journal " + journal + " does not fit " +

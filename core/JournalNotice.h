@@ -10,9 +10,10 @@
 // over; the printer below stays at hand for it.
 struct JournalNotice {
     enum class Kind {
-        Applied, // the journal finished the last save: bs.dat holds its content
-        Left,    // it does not fit bs.dat as it stands: left in place, not applied
-        Refused, // it, or its folder, is not the user's own: not read
+        Applied,   // the journal finished the last save: bs.dat holds its content
+        Unwritten, // its content is in the table, but bs.dat cannot take it yet
+        Left,      // it does not fit bs.dat as it stands: left in place, not applied
+        Refused,   // it, or its folder, is not the user's own: not read
     };
 
     Kind kind;

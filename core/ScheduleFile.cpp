@@ -8,7 +8,6 @@
 #include "core/system/BlockSink.h"
 #include "core/system/DescriptorSink.h"
 #include "core/system/FileCopy.h"
-#include "core/system/FileDescriptor.h"
 #include "core/system/FilePaths.h"
 #include "core/system/FileRead.h"
 #include "core/system/OwnFolder.h"
@@ -17,7 +16,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -200,35 +198,52 @@ std::string finishFromJournal(const std::string& target, const struct stat& st, 
 } // namespace
 
 void ScheduleFile::load(TItmArray& items, TDateTime day) {
-    mappingErrors([&] { loadRecords(items, day); });
+    mappingErrors([&] {
+        // Should the load stop before the end, the next save keeps the file
+        // as it stands.
+        keepBackup_ = true;
+        unwritten_ = false;
+        const Loaded loaded = loadRecords(items, day);
+        keepBackup_ = loaded.lacksRecords;
+        unwritten_ = loaded.unwritten != 0;
+        if (unwritten_) {
+            throw EInOutError::saveNotOnDisk(loaded.unwritten);
+        }
+    });
 }
 
-void ScheduleFile::loadRecords(TItmArray& items, TDateTime day) {
-    // Should the journal fail to apply, the file as it stands is kept.
-    keepBackup_ = true;
+ScheduleFile::Loaded ScheduleFile::loadRecords(TItmArray& items, TDateTime day) {
+    std::optional<Unwritten> unwritten;
     if (!stateDir_.empty()) {
-        applyJournal();
+        unwritten = applyJournal();
     }
-    struct stat st {};
-    if (stat(path_.c_str(), &st) != 0) {
-        // Only a file that is surely missing leaves nothing to keep.
-        keepBackup_ = errno != ENOENT;
-        return;
+    FileDescriptor fd(-1);
+    std::size_t size = 0;
+    if (unwritten) {
+        // The table is the journal's content, the newest the user saved.
+        fd = std::move(unwritten->journal);
+        if (lseek(fd.get(), unwritten->offset, SEEK_SET) < 0) {
+            throwSystemError(errno, "lseek");
+        }
+        size = static_cast<std::size_t>(unwritten->size);
+    } else {
+        struct stat st {};
+        if (stat(path_.c_str(), &st) != 0) {
+            // Only a file that is surely missing leaves nothing to keep.
+            return {errno != ENOENT, 0};
+        }
+        if (!S_ISREG(st.st_mode)) {
+            // A directory counts as no file; a device, FIFO or socket is not
+            // opened at all, since opening one can wait or act on a device. A
+            // save refuses to replace any of them.
+            return {};
+        }
+        fd = FileDescriptor(open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd || fstat(fd.get(), &st) != 0) {
+            throwSystemError(errno, "open");
+        }
+        size = static_cast<std::size_t>(st.st_size);
     }
-    if (!S_ISREG(st.st_mode)) {
-        // A directory counts as no file; a device, FIFO or socket is not
-        // opened at all, since opening one can wait or act on a device. A
-        // save refuses to replace any of them.
-        keepBackup_ = false;
-        return;
-    }
-    // Whatever stops the load before the end of the file, the next save keeps it.
-    keepBackup_ = true;
-    FileDescriptor fd(open(path_.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd || fstat(fd.get(), &st) != 0) {
-        throwSystemError(errno, "open");
-    }
-    const auto size = static_cast<std::size_t>(st.st_size);
     const std::size_t end = items.size() + ScheduleCodec::recordsIn(size);
     const ScheduleCodec codec(day);
 
@@ -256,7 +271,7 @@ void ScheduleFile::loadRecords(TItmArray& items, TDateTime day) {
     if (fd.close() != 0) {
         throwSystemError(errno, "close");
     }
-    keepBackup_ = size % TItmSize != 0;
+    return {size % TItmSize != 0, unwritten ? unwritten->error : 0};
 }
 
 void ScheduleFile::save(const TItmArray& items, TDateTime day) {
@@ -264,6 +279,14 @@ void ScheduleFile::save(const TItmArray& items, TDateTime day) {
 }
 
 void ScheduleFile::saveRecords(const TItmArray& items, TDateTime day) {
+    if (unwritten_) {
+        // The table holds a journal's content that the load could not write
+        // to the file: that save is completed first.
+        if (const std::optional<Unwritten> still = applyJournal()) {
+            throwSystemError(still->error, "write");
+        }
+        unwritten_ = false;
+    }
     const std::string target = followLinks(path_);
     struct stat old {};
     const bool exists = prepareTarget(target, old);
@@ -288,20 +311,20 @@ void ScheduleFile::saveRecords(const TItmArray& items, TDateTime day) {
     keepBackup_ = false;
 }
 
-void ScheduleFile::applyJournal() {
+std::optional<ScheduleFile::Unwritten> ScheduleFile::applyJournal() {
     struct stat st {};
     if (stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        return;
+        return std::nullopt;
     }
     const std::string target = resolvedPath(path_);
     const ScheduleJournal journal(stateDir_, target);
     std::string refusal;
-    const FileDescriptor left = journal.open(refusal);
+    FileDescriptor left = journal.open(refusal);
     if (!left) {
         if (!refusal.empty()) {
             tellJournal({JournalNotice::Kind::Refused, path_, journal.path(), {}, refusal});
         }
-        return;
+        return std::nullopt;
     }
     const FileDescriptor file(open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!file) {
@@ -310,30 +333,36 @@ void ScheduleFile::applyJournal() {
     const ScheduleJournal::Reading r = journal.read(left.get(), file.get());
     if (r.match == ScheduleJournal::Match::Unfit) {
         tellJournal({JournalNotice::Kind::Left, path_, journal.path(), {}, r.why});
-        return;
+        return std::nullopt;
     }
     if (r.match == ScheduleJournal::Match::Done) {
         journal.remove();
-        return;
+        return std::nullopt;
     }
-    // A journal of the first form is written anew in this one, for the file
-    // as it stands, so that a start killed while it finishes the rewrite
-    // finds a journal that knows the states of the file.
-    FileDescriptor converted(-1);
-    ScheduleJournal::Reading applied = r;
-    if (r.version == 1) {
-        journal.write(file.get(), static_cast<std::uint64_t>(r.size),
-                      [&](ByteSink& out) { copyRange(left.get(), r.offset, r.size, out); });
-        converted = journal.open(refusal);
-        if (!converted) {
-            throwSystemError(ENOENT, "open the journal");
+    try {
+        // A journal of the first form is written anew in this one, for the
+        // file as it stands, so that a start killed while it finishes the
+        // rewrite finds a journal that knows the states of the file.
+        FileDescriptor converted(-1);
+        ScheduleJournal::Reading applied = r;
+        if (r.version == 1) {
+            journal.write(file.get(), static_cast<std::uint64_t>(r.size),
+                          [&](ByteSink& out) { copyRange(left.get(), r.offset, r.size, out); });
+            converted = journal.open(refusal);
+            if (!converted) {
+                throwSystemError(ENOENT, "open the journal");
+            }
+            applied = journal.read(converted.get(), file.get());
         }
-        applied = journal.read(converted.get(), file.get());
+        const int from = converted ? converted.get() : left.get();
+        const std::string kept = finishFromJournal(target, st, file.get(), journal, from, applied);
+        journal.remove();
+        tellJournal({JournalNotice::Kind::Applied, path_, journal.path(), kept, {}});
+        return std::nullopt;
+    } catch (const std::system_error& e) {
+        tellJournal({JournalNotice::Kind::Unwritten, path_, journal.path(), {}, e.what()});
+        return Unwritten{std::move(left), r.offset, r.size, e.code().value()};
     }
-    const int from = converted ? converted.get() : left.get();
-    const std::string kept = finishFromJournal(target, st, file.get(), journal, from, applied);
-    journal.remove();
-    tellJournal({JournalNotice::Kind::Applied, path_, journal.path(), kept, {}});
 }
 
 void ScheduleFile::removeLeftovers() const {

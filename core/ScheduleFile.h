@@ -2,8 +2,11 @@
 
 #include "core/DateTime.h"
 #include "core/TItmArray.h"
+#include "core/system/FileDescriptor.h"
 
+#include <optional>
 #include <string>
+#include <sys/types.h>
 
 // bs.dat on disk: where it is, how it is replaced, when its old content is
 // kept, and the program's I/O error for each failure. The records are
@@ -27,10 +30,13 @@ public:
     //
     // First, a journal that a rewrite in place left for this very file, as
     // the rewrite left it, finishes that rewrite (see save), and a line on
-    // the terminal says so (JournalNotice); one that cannot be applied fails
-    // the load and stays. A journal that does not fit the file as it stands,
-    // or that is not the user's own, is neither applied nor removed, and a
-    // line on the terminal names it.
+    // the terminal says so (JournalNotice). Where its content cannot be
+    // written to the file (a full disk, a file that may not be written), the
+    // table is read from the journal instead, the newest content the user
+    // saved; the journal stays, the next save finishes it first, and the load
+    // raises EInOutError::saveNotOnDisk. A journal that does not fit the file
+    // as it stands, or that is not the user's own, is neither applied nor
+    // removed, and a line on the terminal names it.
     void load(TItmArray& items, TDateTime day);
 
     // Replaces the file with the records of `items`, each time stored less
@@ -64,10 +70,27 @@ public:
     void removeLeftovers() const;
 
 private:
-    // Finishes a rewrite in place from the journal it left, if any applies.
-    void applyJournal();
+    // What a load found: whether the table lacks records of the file as it
+    // stands, and the errno that kept a journal from being written back to it
+    // (0 for none).
+    struct Loaded {
+        bool lacksRecords = false;
+        int unwritten = 0;
+    };
+    // A journal whose content could not be written to the file: the table is
+    // read from it, `size` bytes at `offset`.
+    struct Unwritten {
+        FileDescriptor journal;
+        off_t offset = 0;
+        off_t size = 0;
+        int error = 0;
+    };
+
+    // Finishes a rewrite in place from the journal it left, if one applies;
+    // the journal whose content cannot be written back, if any.
+    std::optional<Unwritten> applyJournal();
     // load and save, with a failed system call raised as its std::system_error.
-    void loadRecords(TItmArray& items, TDateTime day);
+    Loaded loadRecords(TItmArray& items, TDateTime day);
     void saveRecords(const TItmArray& items, TDateTime day);
 
     std::string path_;
@@ -75,4 +98,7 @@ private:
     // Set while the table lacks records of the file as it stands: the next
     // save keeps the old file as bs.dat.bak first.
     bool keepBackup_ = false;
+    // Set while the table holds the content of a journal that the load could
+    // not write to the file: the next save finishes that journal first.
+    bool unwritten_ = false;
 };

@@ -4,6 +4,7 @@
 #include "core/system/FilePaths.h"
 #include "core/system/Fnv1a.h"
 #include "tests/core/ScheduleFileFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Unprivileged.h"
 
 #include <fcntl.h>
@@ -410,22 +411,63 @@ TEST_F(ScheduleFileJournal, TheCopyKeptOfTheFileIsMadeOncePerJournal) {
     EXPECT_TRUE(readBytes(keptCopy()) == tornAt(longer, 3 * page));
 }
 
-// A journal that cannot be applied, here because bs.dat may no longer be
-// written, fails the load with "文件存取错误" and stays with the file as it
-// was; the start after the file may be written again finishes the rewrite.
-TEST_F(ScheduleFileJournal, AJournalThatCannotBeAppliedFailsTheLoadAndStays) {
+// A journal that cannot be written back, here because bs.dat may no longer
+// be written, gives the table its content, the newest the user saved, and
+// stays with the file as it was; the load says that the last save is not on
+// disk yet. The next save finishes it first, then saves the table: nothing
+// of either is lost.
+TEST_F(ScheduleFileJournal, AJournalThatCannotBeWrittenBackFillsTheTableAndTheNextSaveFinishesIt) {
     leaveJournal(name, longer);
     firstPage(*this, longer);
     const std::string found = readBytes(name);
     ASSERT_EQ(chmod(name.c_str(), 0444), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    ScheduleFile f(name, state);
     int code = -1;
-    EXPECT_TRUE(start(name, code).empty());
+    TItmArray items = startWith(f, code);
     EXPECT_EQ(code, EInOutError::AccessDenied);
+    EXPECT_EQ(ansi::toUtf8(EInOutError::saveNotOnDisk(EACCES).message()),
+              "上次保存尚未写入磁盘，将在下次保存时完成");
+    EXPECT_TRUE(savedBytes(items, Today) == longer);
+    EXPECT_TRUE(readBytes(name) == found);
+    EXPECT_TRUE(fs::exists(journal()));
+    EXPECT_EQ(toldKinds(), std::set<Kind>{Kind::Unwritten});
+
+    items.push_back(entry("one more", Today + 0.5, "/more.wav"));
+    const auto save = [&] {
+        Unprivileged nobody(dir.path().string());
+        return ioErrorOf([&] { f.save(items, Today); });
+    };
+    EXPECT_EQ(save(), EInOutError::AccessDenied);
     EXPECT_TRUE(readBytes(name) == found);
     EXPECT_TRUE(fs::exists(journal()));
 
     ASSERT_EQ(chmod(name.c_str(), 0666), 0);
+    EXPECT_EQ(save(), -1);
+    EXPECT_TRUE(readBytes(name) == savedBytes(items, Today));
+    EXPECT_FALSE(fs::exists(journal()));
+    EXPECT_TRUE(readBytes(keptCopy()) == found);
+    EXPECT_EQ(toldKinds(), (std::set<Kind>{Kind::Unwritten, Kind::Applied}));
+}
+
+// The same over the file size limit, where the copy kept of the file cannot
+// be written: a start after the limit is lifted finishes the rewrite.
+TEST_F(ScheduleFileJournal, AJournalOverTheFileSizeLimitFillsTheTableAndStays) {
+    leaveJournal(name, longer);
+    firstPage(*this, longer);
+    const std::string found = readBytes(name);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    int code = -1;
+    TItmArray items;
+    {
+        FileSizeLimit limit(page);
+        items = start(name, code);
+    }
+    EXPECT_EQ(code, EInOutError::DiskFull);
+    EXPECT_TRUE(savedBytes(items, Today) == longer);
+    EXPECT_TRUE(readBytes(name) == found);
+    EXPECT_TRUE(fs::exists(journal()));
+
     EXPECT_TRUE(savedBytes(start(name, code), Today) == longer);
     EXPECT_EQ(code, -1);
     EXPECT_TRUE(readBytes(name) == longer);
@@ -457,8 +499,17 @@ TEST_F(ScheduleFileJournal, AJournalOfTheFirstFormIsAppliedToItsInode) {
     EXPECT_TRUE(savedBytes(start(name, code), Today) == torn);
     EXPECT_EQ(toldKinds(), std::set<Kind>{Kind::Left});
 
+    // A start that cannot finish it leaves it in the new form.
     told.clear();
     firstForm(statOf(name).st_ino);
+    ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+    EXPECT_TRUE(savedBytes(start(name, code), Today) == longer);
+    EXPECT_EQ(code, EInOutError::AccessDenied);
+    EXPECT_EQ(readBytes(journal()).substr(0, 8), "VMJOURN2");
+    EXPECT_TRUE(readBytes(name) == torn);
+
+    told.clear();
+    ASSERT_EQ(chmod(name.c_str(), 0666), 0);
     EXPECT_TRUE(savedBytes(start(name, code), Today) == longer);
     EXPECT_EQ(code, -1);
     EXPECT_TRUE(readBytes(name) == longer);

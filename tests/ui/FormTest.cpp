@@ -3,6 +3,7 @@
 #include "core/system/FilePaths.h"
 #include "core/system/UserFolders.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/SpinUntil.h"
 #include "tests/support/StoredRecords.h"
@@ -459,6 +460,40 @@ TEST_F(FormTest, StartingFinishesARewriteThatAKillCutShort) {
     EXPECT_EQ(readBytes(bsdat()), fresh);
     EXPECT_EQ(readBytes(bsdat() + ".bak"), old);
     EXPECT_FALSE(std::filesystem::exists(journal.path()));
+}
+
+// Where that rewrite cannot be finished (here the file size limit stops
+// it), the window shows the journal's entries, the newest the user saved,
+// and they chime; one box says that the last save is not on disk yet. The
+// next save finishes it, and saves the table.
+TEST_F(FormTest, AJournalThatCannotBeWrittenBackGivesTheWindowItsEntries) {
+    writeSchedule({{"新", at(12, 0, 3)}, {"又新", at(13, 0)}});
+    const std::string fresh = readBytes(bsdat());
+    writeSchedule({{"旧", at(8, 0)}});
+    const std::string old = readBytes(bsdat());
+    const ScheduleJournal journal = leaveJournal(fresh);
+    ModalAnswerer boxes({QMessageBox::Ok});
+    {
+        FileSizeLimit limit(100);
+        start();
+    }
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].text, "上次保存尚未写入磁盘，将在下次保存时完成.");
+    ASSERT_EQ(form->rows().rowCount(), 2);
+    EXPECT_EQ(caption(0), "新");
+    EXPECT_EQ(caption(1), "又新");
+    EXPECT_EQ(readBytes(bsdat()), old);
+    EXPECT_TRUE(std::filesystem::exists(journal.path()));
+
+    form->Timer1Timer();
+    EXPECT_EQ(player->calls, (std::vector<std::string>{"Open /tones/bell.wav", "Play"}));
+    EXPECT_EQ(form->windowTitle(), "新");
+
+    form->sv();
+    EXPECT_FALSE(std::filesystem::exists(journal.path()));
+    const auto saved = storedRecords(bsdat());
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[1].title, ansi::fromUtf8("又新").bytes());
 }
 
 // A stored time that the picker cannot show is replaced by today at
