@@ -8,9 +8,11 @@
 #include "core/system/BlockSink.h"
 #include "core/system/DescriptorSink.h"
 #include "core/system/FileCopy.h"
+#include "core/system/FileLock.h"
 #include "core/system/FilePaths.h"
 #include "core/system/FileRead.h"
 #include "core/system/OwnFolder.h"
+#include "core/system/ScheduleLock.h"
 #include "core/system/SystemError.h"
 
 #include <algorithm>
@@ -72,6 +74,18 @@ bool prepareTarget(const std::string& target, struct stat& st) {
         throwSystemError(errno, "open");
     }
     return true;
+}
+
+// Renames `replacement` over the schedule file. The schedule's lock, where
+// there is one, is taken on the new file before it has the name and moves
+// to it after, so that no start between the two finds the file unlocked.
+void commitHoldingLock(AtomicFile& replacement, mode_t mode, const struct stat* owner,
+                       ScheduleLock* lock) {
+    std::optional<FileLock> next = lock ? FileLock::tryLock(replacement.fd()) : std::nullopt;
+    replacement.commit(mode, owner);
+    if (next) {
+        lock->carryTo(std::move(*next));
+    }
 }
 
 // Keeps `target` as it stands as target.bak: a hard link to it, put in the
@@ -154,13 +168,13 @@ void rewriteInPlace(const std::string& target, const TItmArray& items, const Sch
 // in the state folder where it does not. Returns where it is kept.
 std::string finishFromJournal(const std::string& target, const struct stat& st, int file,
                               const ScheduleJournal& journal, int left,
-                              const ScheduleJournal::Reading& r) {
+                              const ScheduleJournal::Reading& r, ScheduleLock* lock) {
     AtomicFile replacement(target);
     if (replacement.error() == 0) {
         keepOldFile(target, st);
         DescriptorSink out(replacement.fd());
         copyRange(left, r.offset, r.size, out);
-        replacement.commit(st.st_mode & 07777, &st);
+        commitHoldingLock(replacement, st.st_mode & 07777, &st, lock);
         return target + ".bak";
     }
     if (replacement.error() != EACCES && replacement.error() != EROFS) {
@@ -307,7 +321,8 @@ void ScheduleFile::saveRecords(const TItmArray& items, TDateTime day) {
     }
     DescriptorSink out(replacement.fd());
     codec.encode(items, out);
-    replacement.commit(exists ? old.st_mode & 07777 : newFileMode(), exists ? &old : nullptr);
+    commitHoldingLock(replacement, exists ? old.st_mode & 07777 : newFileMode(),
+                      exists ? &old : nullptr, lock_);
     keepBackup_ = false;
 }
 
@@ -355,7 +370,8 @@ std::optional<ScheduleFile::Unwritten> ScheduleFile::applyJournal() {
             applied = journal.read(converted.get(), file.get());
         }
         const int from = converted ? converted.get() : left.get();
-        const std::string kept = finishFromJournal(target, st, file.get(), journal, from, applied);
+        const std::string kept =
+            finishFromJournal(target, st, file.get(), journal, from, applied, lock_);
         journal.remove();
         tellJournal({JournalNotice::Kind::Applied, path_, journal.path(), kept, {}});
         return std::nullopt;

@@ -8,6 +8,8 @@
 #include <string>
 #include <sys/types.h>
 
+class ScheduleLock;
+
 // bs.dat on disk: where it is, how it is replaced, when its old content is
 // kept, and the program's I/O error for each failure. The records are
 // ScheduleCodec's: times are stored relative to the day the table is dated
@@ -16,9 +18,11 @@ class ScheduleFile {
 public:
     // The schedule at `path`. `stateDir`, the user's own state folder (with
     // its trailing "/"), keeps the journal of a rewrite in place; without
-    // one, a save that would have to rewrite the file in place fails.
-    explicit ScheduleFile(std::string path, std::string stateDir = {})
-        : path_(std::move(path)), stateDir_(std::move(stateDir)) {}
+    // one, a save that would have to rewrite the file in place fails. Every
+    // replacement of the file takes `lock`, the schedule's lock, along to the
+    // new file, where one is given.
+    explicit ScheduleFile(std::string path, std::string stateDir = {}, ScheduleLock* lock = nullptr)
+        : path_(std::move(path)), stateDir_(std::move(stateDir)), lock_(lock) {}
 
     // Fills the empty `items` from the file, adding `day` to every stored
     // time. The file is only read, so one that may not be written loads as
@@ -95,6 +99,7 @@ private:
 
     std::string path_;
     std::string stateDir_;
+    ScheduleLock* lock_;
     // Set while the table lacks records of the file as it stands: the next
     // save keeps the old file as bs.dat.bak first.
     bool keepBackup_ = false;
