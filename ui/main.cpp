@@ -110,6 +110,7 @@ int main(int argc, char* argv[]) {
     case SingleInstance::Outcome::Holder:
         break;
     case SingleInstance::Outcome::Shown:
+    case SingleInstance::Outcome::Elsewhere:
         return 0;
     case SingleInstance::Outcome::NoAnswer:
         say("另一个 Velmora 正在使用这个日程，但没有响应 / "

@@ -124,7 +124,7 @@ std::string SingleInstance::nameFor(const std::string& schedulePath) {
 }
 
 SingleInstance::SingleInstance(const std::string& schedulePath, const EnvironmentLookup& getenv,
-                               std::chrono::milliseconds patience)
+                               std::chrono::milliseconds patience, Ask ask)
     : lock_(schedulePath, stateLocation(getenv)) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     const OwnFolder folder(folderFor(getenv), true, OwnFolder::othersMayNotEnter);
@@ -150,6 +150,10 @@ SingleInstance::SingleInstance(const std::string& schedulePath, const Environmen
                     listenAt(*address, folder.fd(), socketName, folder.path(), handoverProblem_);
             }
             outcome_ = Outcome::Holder;
+            return;
+        }
+        if (ask == Ask::Nothing) {
+            outcome_ = Outcome::Elsewhere;
             return;
         }
         if (address) {

@@ -42,6 +42,14 @@ public:
         // reached in time: it serves another environment, or has not come as
         // far as listening.
         Unreachable,
+        // Another program holds the lock; a quiet claim asked it nothing.
+        Elsewhere,
+    };
+
+    // What a claim that finds the schedule held asks of its holder.
+    enum class Ask {
+        ToShow,  // to show its window, as a start from the menu does
+        Nothing, // nothing: a start at login that finds the program running ends
     };
 
     // Claims `schedulePath` for this process, or hands over to its holder. A
@@ -51,7 +59,8 @@ public:
     // (no folder for the socket, no lock to take) it leaves out and tells of
     // in handoverProblem() and lock().problem().
     SingleInstance(const std::string& schedulePath, const EnvironmentLookup& getenv,
-                   std::chrono::milliseconds patience = std::chrono::seconds(2));
+                   std::chrono::milliseconds patience = std::chrono::seconds(2),
+                   Ask ask = Ask::ToShow);
 
     Outcome outcome() const { return outcome_; }
 

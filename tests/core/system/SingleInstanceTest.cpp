@@ -354,6 +354,23 @@ TEST_F(StartingHolderTest, AHolderThatNeverListensIsGivenUpOn) {
     EXPECT_LT(took, failureBound);
 }
 
+// A start at login asks nothing of a holder: it learns that the schedule is
+// held, and by whom, without waiting and without a word to the holder.
+TEST_F(StartingHolderTest, AQuietClaimAsksTheHolderNothing) {
+    ASSERT_GE(lock, 0);
+    unlink(socketFile().c_str());
+    const int listener = listeningAt(socketFile());
+    ASSERT_GE(listener, 0);
+    const auto start = std::chrono::steady_clock::now();
+    const SingleInstance quiet(schedule, env, 60s, SingleInstance::Ask::Nothing);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, failureBound);
+    EXPECT_EQ(quiet.outcome(), Outcome::Elsewhere);
+    EXPECT_EQ(quiet.holder(), getpid());
+    EXPECT_EQ(quiet.socket(), -1);
+    EXPECT_EQ(firstConnectionSent(listener, 0ms), "(nobody connected)");
+    close(listener);
+}
+
 TEST_F(StartingHolderTest, AHolderThatListensAndNeverAnswersIsGivenUpOn) {
     ASSERT_GE(lock, 0);
     unlink(socketFile().c_str());
