@@ -1,15 +1,19 @@
 // The fault run: a schedule of 100 000 entries saved while the saver is
-// killed at random points, then saved against a full disk, the file size
+// killed at random points, started while a start that finishes a rewrite
+// from its journal is killed, then saved against a full disk, the file size
 // limit, read-only files and folders, a device node and a directory. Each
 // part prints its table of counts and outcomes.
 //
 // VELMORA_FAULT_KILLS (at least 30 on saves that replace the file, 50 on
-// saves that rewrite it in place) and VELMORA_FAULT_SEED choose how many
-// kills and where they fall; bench/fault/fault-run.sh runs a long version.
+// saves that rewrite it in place, and half as many rounds of killed starts,
+// at least 15) and VELMORA_FAULT_SEED choose how many kills and where they
+// fall; bench/fault/fault-run.sh runs a long version.
 
 #include "core/EInOutError.h"
 #include "core/ScheduleFile.h"
+#include "core/ScheduleJournal.h"
 #include "core/system/FileDescriptor.h"
+#include "core/system/FilePaths.h"
 #include "tests/fault/FaultSchedule.h"
 #include "tests/fault/SaverProcess.h"
 #include "tests/support/FileBytes.h"
@@ -303,6 +307,165 @@ TEST(FaultRun, AKilledSaveLeavesTheOldOrTheNewFileAndNoLeftovers) {
         // Every rewrite in place keeps its journal first.
         EXPECT_EQ(c.journalsSeen, c.aimed) << paths[i].name;
     }
+}
+
+// Kills while a start finishes a rewrite in place from its journal, in the
+// folder that takes no new file. Each round kills a save there once its
+// journal is complete, keeps bs.dat as that kill left it (the original),
+// then kills the starts that finish the rewrite, one to three of them, each
+// at a random point of a start, and lets the next start run to its end.
+// Every start finds the copy of the original that the first one kept and
+// keeps it; the last leaves the journal's table in bs.dat and loads it.
+struct ApplyCounts {
+    long rounds = 0;
+    long tornOriginals = 0; // rounds whose killed save left bs.dat torn
+    long kills = 0;
+    long aimed = 0;       // kills aimed at the rewrite, once the copy is kept
+    long journalLeft = 0; // kills after which the journal was still there
+    long keptSeen = 0;    // kills after which a kept copy was there
+    long keptChanged = 0; // ... that was not the original; last starts that left no such copy
+    long torn = 0;        // last starts that left bs.dat other than the journal's table
+    long lost = 0;        // last starts that loaded other than the journal's table
+    long leftovers = 0;   // names left once the last start is done
+    double applySeconds = 0;
+};
+
+void killWhileApplying(long rounds, std::mt19937& random, ApplyCounts& c) {
+    TempDir dir;
+    const fs::path folder = dir.path() / "schedule";
+    const fs::path state = dir.path() / "state";
+    fs::create_directory(folder);
+    const std::string path = (folder / "bs.dat").string();
+    ScheduleFile(path).save(faultSchedule::table(1), Day);
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    struct Reopen {
+        const fs::path& folder;
+        ~Reopen() { chmod(folder.c_str(), 0755); }
+    } reopen{folder};
+    const SaverProcess::Options options{true, state.string()};
+    const std::string program = reachableCopy(dir);
+    GenerationBytes bytes;
+
+    // One whole save makes the state folder, and gives the length of a save.
+    std::uint32_t current = 1;
+    double saveSeconds = 0;
+    {
+        SaverProcess saver(program, path, 1, options);
+        ASSERT_EQ(startOf(saver).generation, current);
+        const auto begin = std::chrono::steady_clock::now();
+        saver.go();
+        ASSERT_TRUE(saver.readLine());
+        saveSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        ASSERT_EQ(saver.wait(), 0);
+        ++current;
+    }
+    const ScheduleJournal journal((state / "velmora").string() + "/", resolvedPath(path));
+    // The rewrite of the file follows the journal at once and takes a small
+    // part of the save; syncing it takes most of the rest.
+    std::uniform_real_distribution<double> intoTheRewrite(0, 0.08 * saveSeconds);
+    std::uniform_int_distribution<int> killsInARound(1, 3);
+
+    // The first round kills no start: it gives the length of one.
+    for (long round = 0; round <= rounds; ++round) {
+        std::string original;
+        std::uint32_t target = 0;
+        while (target == 0) {
+            SaverProcess saver(program, path, -1, options);
+            ASSERT_EQ(startOf(saver).generation, current);
+            RenameWatch renamed(state / "velmora");
+            saver.go();
+            ASSERT_TRUE(renamed.wait(60)) << "no journal appeared";
+            std::this_thread::sleep_for(std::chrono::duration<double>(intoTheRewrite(random)));
+            saver.kill();
+            while (const auto line = saver.readLine()) {
+                if (line->starts_with("saved ")) {
+                    current = static_cast<std::uint32_t>(std::stoul(line->substr(6)));
+                }
+            }
+            if (fs::exists(journal.path())) {
+                target = current + 1;
+                original = readBytes(path);
+                c.tornOriginals +=
+                    round > 0 && original != bytes.of(current) && original != bytes.of(target) ? 1
+                                                                                               : 0;
+            }
+        }
+        fs::remove(journal.keptCopyPath());
+
+        const int kills = round == 0 ? 0 : killsInARound(random);
+        std::uniform_real_distribution<double> intoTheStart(0, 1.5 * c.applySeconds);
+        for (int k = 0; k < kills; ++k) {
+            // The first kill of a round is aimed at the rewrite itself: it
+            // falls once the copy of the original is kept.
+            const bool aim = k == 0 && original != bytes.of(target);
+            RenameWatch kept(state / "velmora");
+            SaverProcess start(program, path, 0, options);
+            if (aim) {
+                ++c.aimed;
+                ASSERT_TRUE(kept.wait(60)) << "no copy of the file was kept";
+                std::this_thread::sleep_for(std::chrono::duration<double>(intoTheRewrite(random)));
+            } else {
+                std::this_thread::sleep_for(std::chrono::duration<double>(intoTheStart(random)));
+            }
+            start.kill();
+            ++c.kills;
+            c.journalLeft += fs::exists(journal.path()) ? 1 : 0;
+            if (fs::exists(journal.keptCopyPath())) {
+                ++c.keptSeen;
+                c.keptChanged += readBytes(journal.keptCopyPath()) == original ? 0 : 1;
+            }
+        }
+        const auto begin = std::chrono::steady_clock::now();
+        SaverProcess last(program, path, 0, options);
+        const Start s = startOf(last);
+        EXPECT_EQ(last.wait(), 0);
+        if (round == 0) {
+            c.applySeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        } else {
+            ++c.rounds;
+            c.lost += s.count == Entries && s.generation == target ? 0 : 1;
+            c.torn += readBytes(path) == bytes.of(target) ? 0 : 1;
+            // A file that the killed save had rewritten whole needs no copy.
+            const bool keeps = original != bytes.of(target);
+            c.keptChanged += keeps != fs::exists(journal.keptCopyPath()) ||
+                                     (keeps && readBytes(journal.keptCopyPath()) != original)
+                                 ? 1
+                                 : 0;
+            c.leftovers +=
+                static_cast<long>(strayNames(folder, {"bs.dat"}) +
+                                  strayNames(state / "velmora", {nameOf(journal.keptCopyPath())}));
+        }
+        current = target;
+    }
+}
+
+TEST(FaultRun, AKilledStartKeepsTheFirstCopyOfTheFileAndFinishesTheRewrite) {
+    const long rounds = std::max(fromEnvironment("VELMORA_FAULT_KILLS", 0) / 2, 15L);
+    const long seed = fromEnvironment("VELMORA_FAULT_SEED", 20240510);
+    std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+    ApplyCounts c;
+    killWhileApplying(rounds, random, c);
+
+    std::printf("\nKills while a start applies a journal: %zu entries (%zu bytes), seed %ld\n",
+                Entries, Entries * TItmSize, seed);
+    std::printf("%-7s %-10s %-12s %-6s %-6s %-13s %-15s %-22s %-5s %-5s %-9s\n", "rounds",
+                "one start", "torn by save", "kills", "aimed", "journal left", "kept copy seen",
+                "kept copy not original", "torn", "lost", "leftovers");
+    std::printf("%-7ld %-10s %-12ld %-6ld %-6ld %-13ld %-15ld %-22ld %-5ld %-5ld %-9ld\n\n",
+                c.rounds, (std::to_string(std::lround(c.applySeconds * 1000)) + " ms").c_str(),
+                c.tornOriginals, c.kills, c.aimed, c.journalLeft, c.keptSeen, c.keptChanged, c.torn,
+                c.lost, c.leftovers);
+    EXPECT_EQ(c.rounds, rounds);
+    EXPECT_GE(c.kills, rounds);
+    // Every aimed kill left the kept copy for the next start to keep.
+    EXPECT_GE(c.keptSeen, c.aimed);
+    EXPECT_EQ(c.keptChanged, 0);
+    EXPECT_EQ(c.torn, 0);
+    EXPECT_EQ(c.lost, 0);
+    EXPECT_EQ(c.leftovers, 0);
 }
 
 // What a failing or succeeding save leaves.
