@@ -1,8 +1,9 @@
 // The fault run: a schedule of 100 000 entries saved while the saver is
 // killed at random points, started while a start that finishes a rewrite
 // from its journal is killed, then saved against a full disk, the file size
-// limit, read-only files and folders, a device node and a directory. Each
-// part prints its table of counts and outcomes.
+// limit, read-only files and folders, a device node and a directory, and
+// started on a disk too full for the journal a kill left. Each part prints
+// its table of counts and outcomes.
 //
 // VELMORA_FAULT_KILLS (at least 30 on saves that replace the file, 50 on
 // saves that rewrite it in place, and half as many rounds of killed starts,
@@ -10,6 +11,7 @@
 // fall; bench/fault/fault-run.sh runs a long version.
 
 #include "core/EInOutError.h"
+#include "core/ScheduleCodec.h"
 #include "core/ScheduleFile.h"
 #include "core/ScheduleJournal.h"
 #include "core/system/FileDescriptor.h"
@@ -522,19 +524,28 @@ Outcome saveOver(const fs::path& folder, const std::function<std::string(Schedul
     return o;
 }
 
-Outcome fullDisk(const TempDir& dir) {
+// Mounts a tmpfs of `bytes` at the new folder `at`, in a mount namespace of
+// this process's own, so that the mount goes with it; why it cannot, where
+// it cannot.
+std::optional<std::string> mountSmallDisk(const fs::path& at, std::size_t bytes) {
     if (geteuid() != 0) {
-        return skip("mounting a small tmpfs needs root");
+        return "mounting a small tmpfs needs root";
     }
-    // A mount namespace of this process's own, so the mount goes with it.
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr)) {
-        return skip(std::string("no mount namespace: ") + std::strerror(errno));
+        return std::string("no mount namespace: ") + std::strerror(errno);
     }
+    fs::create_directory(at);
+    const std::string size = "size=" + std::to_string(bytes);
+    if (mount("tmpfs", at.c_str(), "tmpfs", 0, size.c_str()) != 0) {
+        return std::string("mount tmpfs: ") + std::strerror(errno);
+    }
+    return std::nullopt;
+}
+
+Outcome fullDisk(const TempDir& dir) {
     const fs::path small = dir.path() / "small";
-    fs::create_directory(small);
-    const std::string size = "size=" + std::to_string(Entries * TItmSize + (4 << 20));
-    if (mount("tmpfs", small.c_str(), "tmpfs", 0, size.c_str()) != 0) {
-        return skip(std::string("mount tmpfs: ") + std::strerror(errno));
+    if (const auto why = mountSmallDisk(small, Entries * TItmSize + (4 << 20))) {
+        return skip(*why);
     }
     Outcome o =
         saveOver(small, [](ScheduleFile& f) { return resultOf(f, faultSchedule::table(2)); });
@@ -657,6 +668,121 @@ TEST(FaultRun, EachFaultFailsCleanlyOrSavesWhole) {
         EXPECT_EQ(o.result, c.expectedResult) << c.fault;
         EXPECT_EQ(o.after, c.expectedAfter) << c.fault;
         EXPECT_EQ(o.strays, 0u) << c.fault;
+    }
+    std::printf("\n");
+}
+
+// A start on a disk so full that the journal a kill left cannot be written
+// back to bs.dat: the table holds the journal's entries, the newest the user
+// saved, and the journal stays; once there is room again, one save leaves
+// bs.dat with the table and nothing else.
+struct FullStart {
+    std::string atStart;    // the load's error
+    std::size_t loaded = 0; // entries in the table
+    std::uint32_t generation = 0;
+    bool journalStayed = false;
+    std::string afterSave; // what bs.dat holds after one save
+    bool journalGone = false;
+    long lost = 0; // entries of the journal or the table not in bs.dat at the end
+    std::string skipped;
+};
+
+FullStart fullDiskAtStart(const TempDir& dir, bool closedFolder) {
+    FullStart o;
+    const fs::path small = dir.path() / "small";
+    // Room for bs.dat, its journal and one copy more, as the save needs.
+    if (const auto why = mountSmallDisk(small, 3 * Entries * TItmSize + (4 << 20))) {
+        o.skipped = *why;
+        return o;
+    }
+    const fs::path folder = small / "schedule";
+    const fs::path state = small / "state";
+    fs::create_directory(folder);
+    fs::create_directory(state);
+    const std::string path = (folder / "bs.dat").string();
+    ScheduleFile(path).save(faultSchedule::table(1), Day);
+    if (closedFolder) {
+        chmod(path.c_str(), 0666);
+        chmod(folder.c_str(), 0555);
+        chown(state.c_str(), Unprivileged::nobody, Unprivileged::nobody);
+    }
+    chmod(state.c_str(), 0700);
+    const auto asTheUser = [&](const std::function<void()>& action) {
+        std::optional<Unprivileged> nobody;
+        if (closedFolder) {
+            nobody.emplace(small.string());
+        }
+        action();
+    };
+    const ScheduleJournal journal(state.string() + "/", resolvedPath(path));
+    const TItmArray saved = faultSchedule::table(2);
+    asTheUser([&] {
+        const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        journal.write(file.get(), Entries * TItmSize,
+                      [&](ByteSink& out) { ScheduleCodec(Day).encode(saved, out); });
+    });
+    {
+        const std::string filler = (small / "filler").string();
+        const FileDescriptor fd(open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+        const std::string block(1 << 16, '\0');
+        while (write(fd.get(), block.data(), block.size()) > 0) {
+        }
+    }
+
+    ScheduleFile file(path, state.string() + "/");
+    TItmArray items;
+    asTheUser([&] {
+        try {
+            file.load(items, Day);
+            o.atStart = "loaded";
+        } catch (const EInOutError& e) {
+            o.atStart = std::to_string(e.ErrorCode) + " " + ansi::toUtf8(e.message());
+        }
+    });
+    o.loaded = items.size();
+    o.generation = faultSchedule::generationOf(items);
+    o.journalStayed = fs::exists(journal.path());
+
+    fs::remove(small / "filler");
+    if (items.size() == Entries) {
+        faultSchedule::setGeneration(items, 3);
+        asTheUser([&] { o.afterSave = resultOf(file, items); });
+    }
+    static GenerationBytes bytes;
+    const std::string now = readBytes(path);
+    o.afterSave += now == bytes.of(3)   ? ", the table"
+                   : now == bytes.of(2) ? ", the journal's"
+                                        : ", other";
+    o.journalGone = !fs::exists(journal.path());
+    o.lost = now == bytes.of(3) ? 0 : static_cast<long>(Entries);
+    chmod(folder.c_str(), 0755);
+    umount2(small.c_str(), MNT_DETACH);
+    return o;
+}
+
+TEST(FaultRun, AFullDiskAtStartKeepsTheJournalsEntries) {
+    std::printf("\nA full disk at start: a journal of %zu entries that cannot be written back\n",
+                Entries);
+    std::printf("%-14s %-50s %-8s %-10s %-14s %-28s %-13s %s\n", "folder", "at start", "entries",
+                "generation", "journal stays", "after room and one save", "journal gone", "lost");
+    for (const bool closed : {false, true}) {
+        TempDir dir;
+        const FullStart o = fullDiskAtStart(dir, closed);
+        const char* name = closed ? "takes no file" : "takes a file";
+        if (!o.skipped.empty()) {
+            std::printf("%-14s skipped: %s\n", name, o.skipped.c_str());
+            continue;
+        }
+        std::printf("%-14s %-50s %-8zu %-10u %-14s %-28s %-13s %ld\n", name, o.atStart.c_str(),
+                    o.loaded, o.generation, o.journalStayed ? "yes" : "no", o.afterSave.c_str(),
+                    o.journalGone ? "yes" : "no", o.lost);
+        EXPECT_EQ(o.atStart, "101 上次保存尚未写入磁盘，将在下次保存时完成") << name;
+        EXPECT_EQ(o.loaded, Entries) << name;
+        EXPECT_EQ(o.generation, 2u) << name;
+        EXPECT_TRUE(o.journalStayed) << name;
+        EXPECT_EQ(o.afterSave, "saved, the table") << name;
+        EXPECT_TRUE(o.journalGone) << name;
+        EXPECT_EQ(o.lost, 0) << name;
     }
     std::printf("\n");
 }
