@@ -14,6 +14,11 @@ EInOutError EInOutError::fromErrno(int err) {
     return code ? EInOutError(*code) : EInOutError(err, generalMessage(err));
 }
 
+EInOutError EInOutError::saveNotOnDisk(int err) {
+    return EInOutError(codeForErrno(err),
+                       ansi::fromUtf8("上次保存尚未写入磁盘，将在下次保存时完成"));
+}
+
 int EInOutError::codeForErrno(int err) {
     return mappedCode(err).value_or(err);
 }

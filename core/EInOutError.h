@@ -21,6 +21,11 @@ public:
     // its own keeps its number and the general message, even where the number
     // equals one of the codes above (EIO is 5, ENETDOWN 100).
     static EInOutError fromErrno(int err);
+    // The error of a start that took the table from the journal of a save
+    // cut short but could not write it to the file (the errno `err`): the
+    // message says that the last save is not on disk yet and that the next
+    // save completes it.
+    static EInOutError saveNotOnDisk(int err);
     // The code that a system error stands for.
     static int codeForErrno(int err);
     static AnsiString messageFor(int code);

@@ -1,37 +1,39 @@
 #include "core/ScheduleFile.h"
 
 #include "core/EInOutError.h"
+#include "core/JournalNotice.h"
 #include "core/ScheduleCodec.h"
 #include "core/ScheduleJournal.h"
 #include "core/system/AtomicFile.h"
+#include "core/system/BlockSink.h"
 #include "core/system/DescriptorSink.h"
-#include "core/system/FileDescriptor.h"
+#include "core/system/FileCopy.h"
+#include "core/system/FileLock.h"
 #include "core/system/FilePaths.h"
 #include "core/system/FileRead.h"
+#include "core/system/OwnFolder.h"
+#include "core/system/ScheduleLock.h"
 #include "core/system/SystemError.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <functional>
-#include <memory>
-#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
 // Runs `body`, raising a failed system call as the program's I/O error for
-// its errno; any other failure passes as it is.
+// its errno, and a file that ended before what had to be read from it as
+// reading beyond its end; any other failure passes as it is.
 template <class Body> void mappingErrors(Body body) {
     try {
         body();
     } catch (const std::system_error& e) {
         throw EInOutError::fromErrno(e.code().value());
+    } catch (const ShortRead&) {
+        throw EInOutError(EInOutError::ReadBeyondEnd);
     }
 }
 
@@ -50,88 +52,6 @@ void readAll(int fd, char* data, std::size_t size, std::size_t& got) {
         }
         got += static_cast<std::size_t>(n);
     }
-}
-
-// Reads exactly `size` bytes of `fd` at `pos`, or fails as reading beyond
-// the end.
-void readWholeAt(int fd, char* data, std::size_t size, off_t pos) {
-    if (!readAt(fd, data, size, pos)) {
-        throw EInOutError(EInOutError::ReadBeyondEnd);
-    }
-}
-
-constexpr std::size_t copyChunk = 1 << 16;
-
-// Writes the `size` bytes of `from` at `pos` to `out`.
-void copyBytes(int from, off_t pos, off_t size, ByteSink& out) {
-    std::vector<char> buf(copyChunk);
-    for (const off_t end = pos + size; pos < end;) {
-        const auto n = static_cast<std::size_t>(std::min<off_t>(copyChunk, end - pos));
-        readWholeAt(from, buf.data(), n, pos);
-        out.write(buf.data(), n);
-        pos += static_cast<off_t>(n);
-    }
-}
-
-// Whether the file `file` holds just the `size` bytes of `other` at `pos`.
-bool holdsBytes(int file, int other, off_t pos, off_t size) {
-    struct stat st {};
-    if (fstat(file, &st) != 0) {
-        throwSystemError(errno, "fstat");
-    }
-    if (st.st_size != size) {
-        return false;
-    }
-    std::vector<char> mine(copyChunk);
-    std::vector<char> theirs(copyChunk);
-    for (off_t done = 0; done < size;) {
-        const auto n = static_cast<std::size_t>(std::min<off_t>(copyChunk, size - done));
-        readWholeAt(file, mine.data(), n, done);
-        readWholeAt(other, theirs.data(), n, pos + done);
-        if (std::memcmp(mine.data(), theirs.data(), n) != 0) {
-            return false;
-        }
-        done += static_cast<off_t>(n);
-    }
-    return true;
-}
-
-// Copies the `size` bytes of `from` into the empty `to`, leaving its holes
-// as holes, so that a sparse file costs no more disk than it has data.
-void copySparse(int from, int to, off_t size) {
-    DescriptorSink out(to);
-    for (off_t pos = 0; pos < size;) {
-        const off_t data = lseek(from, pos, SEEK_DATA);
-        if (data < 0 && errno == ENXIO) {
-            break;
-        }
-        const off_t hole = data < 0 ? -1 : lseek(from, data, SEEK_HOLE);
-        if (hole < 0 || lseek(to, data, SEEK_SET) < 0) {
-            throwSystemError(errno, "lseek");
-        }
-        const off_t end = std::min(hole, size);
-        copyBytes(from, data, end - data, out);
-        pos = std::max(end, data);
-    }
-    if (ftruncate(to, size) != 0) {
-        throwSystemError(errno, "ftruncate");
-    }
-}
-
-// Makes the open file `fd` durable and closes it.
-void syncAndClose(FileDescriptor& fd) {
-    if (fsync(fd.get()) != 0) {
-        throwSystemError(errno, "fsync");
-    }
-    if (fd.close() != 0) {
-        throwSystemError(errno, "close");
-    }
-}
-
-mode_t defaultMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
 }
 
 // Whether the file a save replaces exists; its status goes to `st`. Anything
@@ -154,6 +74,18 @@ bool prepareTarget(const std::string& target, struct stat& st) {
         throwSystemError(errno, "open");
     }
     return true;
+}
+
+// Renames `replacement` over the schedule file. The schedule's lock, where
+// there is one, is taken on the new file before it has the name and moves
+// to it after, so that no start between the two finds the file unlocked.
+void commitHoldingLock(AtomicFile& replacement, mode_t mode, const struct stat* owner,
+                       ScheduleLock* lock) {
+    std::optional<FileLock> next = lock ? FileLock::tryLock(replacement.fd()) : std::nullopt;
+    replacement.commit(mode, owner);
+    if (next) {
+        lock->carryTo(std::move(*next));
+    }
 }
 
 // Keeps `target` as it stands as target.bak: a hard link to it, put in the
@@ -182,17 +114,32 @@ void keepOldFile(const std::string& target, const struct stat& old) {
     copy.commit(old.st_mode & 07777, &old);
 }
 
+// Makes sure that a rewrite of the regular file open at `fd` to `size`
+// bytes can take place before a byte of it changes: the file size limit,
+// and the disk space, which is reserved.
+void reserveForRewrite(int fd, off_t size) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(size) > limit.rlim_cur) {
+        throwSystemError(EFBIG, "write");
+    }
+    if (size > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP) {
+        throwSystemError(errno, "fallocate");
+    }
+}
+
 // Rewrites the regular file `target` in place with the records of `items`,
 // for a folder that takes no new file. Disk space and the file size limit
 // are checked first, so that a full disk or the limit stops the rewrite
 // before a byte of the file changes. The whole new content goes to the
 // journal in `stateDir` before the file is touched, and the journal goes
 // once the file is durable: a start after a kill in between finishes the
-// rewrite from it.
+// rewrite from it. The file is written in whole, aligned blocks, so that a
+// rewrite cut short leaves each of its pages the old one or the new one.
 void rewriteInPlace(const std::string& target, const TItmArray& items, const ScheduleCodec& codec,
                     const std::string& stateDir) {
     const auto size = static_cast<off_t>(items.size() * TItmSize);
-    FileDescriptor fd(open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    FileDescriptor fd(open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     if (!fd || fstat(fd.get(), &st) != 0) {
         throwSystemError(errno, "open");
@@ -200,40 +147,35 @@ void rewriteInPlace(const std::string& target, const TItmArray& items, const Sch
     if (!S_ISREG(st.st_mode)) {
         throw EInOutError(EInOutError::AccessDenied);
     }
-    rlimit limit{};
-    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        static_cast<rlim_t>(size) > limit.rlim_cur) {
-        throwSystemError(EFBIG, "write");
-    }
-    if (size > 0 && fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP) {
-        throwSystemError(errno, "fallocate");
-    }
+    reserveForRewrite(fd.get(), size);
     const ScheduleJournal journal(stateDir, resolvedPath(target));
     const auto encode = [&](ByteSink& out) { codec.encode(items, out); };
-    journal.write(st, static_cast<std::uint64_t>(size), encode);
+    journal.write(fd.get(), static_cast<std::uint64_t>(size), encode);
     DescriptorSink out(fd.get());
-    encode(out);
+    BlockSink blocks(out);
+    encode(blocks);
+    blocks.flush();
     if (ftruncate(fd.get(), size) != 0) {
         throwSystemError(errno, "ftruncate");
     }
-    syncAndClose(fd);
+    fd.syncAndClose();
     journal.remove();
 }
 
 // Gives the regular file `target` (status `st`, open for reading at `file`)
 // the content of the journal open at `left`, read as `r`, keeping the file
 // as it stands first: as target.bak where its folder takes a new file, and
-// in the state folder where it does not.
-void finishFromJournal(const std::string& target, const struct stat& st, int file,
-                       const ScheduleJournal& journal, int left,
-                       const ScheduleJournal::Reading& r) {
+// in the state folder where it does not. Returns where it is kept.
+std::string finishFromJournal(const std::string& target, const struct stat& st, int file,
+                              const ScheduleJournal& journal, int left,
+                              const ScheduleJournal::Reading& r, ScheduleLock* lock) {
     AtomicFile replacement(target);
     if (replacement.error() == 0) {
         keepOldFile(target, st);
         DescriptorSink out(replacement.fd());
-        copyBytes(left, r.offset, r.size, out);
-        replacement.commit(st.st_mode & 07777, &st);
-        return;
+        copyRange(left, r.offset, r.size, out);
+        commitHoldingLock(replacement, st.st_mode & 07777, &st, lock);
+        return target + ".bak";
     }
     if (replacement.error() != EACCES && replacement.error() != EROFS) {
         throwSystemError(replacement.error(), "mkostemp");
@@ -242,70 +184,80 @@ void finishFromJournal(const std::string& target, const struct stat& st, int fil
     if (!fd) {
         throwSystemError(errno, "open");
     }
-    {
+    // A start killed while it rewrites the file finds its copy kept, and
+    // keeps it: the file as the first start found it.
+    if (!journal.keptCopyOf(left, r)) {
         AtomicFile kept(journal.keptCopyPath());
         if (kept.error() != 0) {
             throwSystemError(kept.error(), "mkostemp");
         }
         copySparse(file, kept.fd(), st.st_size);
+        // The journal's time tells the copy as this journal's.
+        const timespec times[2] = {{0, UTIME_OMIT}, r.written};
+        if (futimens(kept.fd(), times) != 0) {
+            throwSystemError(errno, "futimens");
+        }
         kept.commit(0600, nullptr);
     }
+    reserveForRewrite(fd.get(), r.size);
     DescriptorSink out(fd.get());
-    copyBytes(left, r.offset, r.size, out);
+    copyRange(left, r.offset, r.size, out);
     if (ftruncate(fd.get(), r.size) != 0) {
         throwSystemError(errno, "ftruncate");
     }
-    syncAndClose(fd);
-}
-
-// Removes the regular files in `dir` whose names `leftover` picks.
-void removeFilesIn(const std::string& dir, const std::function<bool(std::string_view)>& leftover) {
-    const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(dir.c_str()), closedir);
-    if (!folder) {
-        return;
-    }
-    while (const dirent* entry = readdir(folder.get())) {
-        struct stat st {};
-        if (leftover(entry->d_name) &&
-            fstatat(dirfd(folder.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode)) {
-            unlinkat(dirfd(folder.get()), entry->d_name, 0);
-        }
-    }
+    fd.syncAndClose();
+    return journal.keptCopyPath();
 }
 
 } // namespace
 
 void ScheduleFile::load(TItmArray& items, TDateTime day) {
-    mappingErrors([&] { loadRecords(items, day); });
+    mappingErrors([&] {
+        // Should the load stop before the end, the next save keeps the file
+        // as it stands.
+        keepBackup_ = true;
+        unwritten_ = false;
+        const Loaded loaded = loadRecords(items, day);
+        keepBackup_ = loaded.lacksRecords;
+        unwritten_ = loaded.unwritten != 0;
+        if (unwritten_) {
+            throw EInOutError::saveNotOnDisk(loaded.unwritten);
+        }
+    });
 }
 
-void ScheduleFile::loadRecords(TItmArray& items, TDateTime day) {
-    // Should the journal fail to apply, the file as it stands is kept.
-    keepBackup_ = true;
+ScheduleFile::Loaded ScheduleFile::loadRecords(TItmArray& items, TDateTime day) {
+    std::optional<Unwritten> unwritten;
     if (!stateDir_.empty()) {
-        applyJournal();
+        unwritten = applyJournal();
     }
-    struct stat st {};
-    if (stat(path_.c_str(), &st) != 0) {
-        // Only a file that is surely missing leaves nothing to keep.
-        keepBackup_ = errno != ENOENT;
-        return;
+    FileDescriptor fd(-1);
+    std::size_t size = 0;
+    if (unwritten) {
+        // The table is the journal's content, the newest the user saved.
+        fd = std::move(unwritten->journal);
+        if (lseek(fd.get(), unwritten->offset, SEEK_SET) < 0) {
+            throwSystemError(errno, "lseek");
+        }
+        size = static_cast<std::size_t>(unwritten->size);
+    } else {
+        struct stat st {};
+        if (stat(path_.c_str(), &st) != 0) {
+            // Only a file that is surely missing leaves nothing to keep.
+            return {errno != ENOENT, 0};
+        }
+        if (!S_ISREG(st.st_mode)) {
+            // A directory counts as no file; a device, FIFO or socket is not
+            // opened at all, since opening one can wait or act on a device. A
+            // save refuses to replace any of them.
+            return {};
+        }
+        fd = FileDescriptor(open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd || fstat(fd.get(), &st) != 0) {
+            throwSystemError(errno, "open");
+        }
+        size = static_cast<std::size_t>(st.st_size);
     }
-    if (!S_ISREG(st.st_mode)) {
-        // A directory counts as no file; a device, FIFO or socket is not
-        // opened at all, since opening one can wait or act on a device. A
-        // save refuses to replace any of them.
-        keepBackup_ = false;
-        return;
-    }
-    // Whatever stops the load before the end of the file, the next save keeps it.
-    keepBackup_ = true;
-    FileDescriptor fd(open(path_.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd || fstat(fd.get(), &st) != 0) {
-        throwSystemError(errno, "open");
-    }
-    const auto size = static_cast<std::size_t>(st.st_size);
     const std::size_t end = items.size() + ScheduleCodec::recordsIn(size);
     const ScheduleCodec codec(day);
 
@@ -333,7 +285,7 @@ void ScheduleFile::loadRecords(TItmArray& items, TDateTime day) {
     if (fd.close() != 0) {
         throwSystemError(errno, "close");
     }
-    keepBackup_ = size % TItmSize != 0;
+    return {size % TItmSize != 0, unwritten ? unwritten->error : 0};
 }
 
 void ScheduleFile::save(const TItmArray& items, TDateTime day) {
@@ -341,6 +293,14 @@ void ScheduleFile::save(const TItmArray& items, TDateTime day) {
 }
 
 void ScheduleFile::saveRecords(const TItmArray& items, TDateTime day) {
+    if (unwritten_) {
+        // The table holds a journal's content that the load could not write
+        // to the file: that save is completed first.
+        if (const std::optional<Unwritten> still = applyJournal()) {
+            throwSystemError(still->error, "write");
+        }
+        unwritten_ = false;
+    }
     const std::string target = followLinks(path_);
     struct stat old {};
     const bool exists = prepareTarget(target, old);
@@ -361,37 +321,64 @@ void ScheduleFile::saveRecords(const TItmArray& items, TDateTime day) {
     }
     DescriptorSink out(replacement.fd());
     codec.encode(items, out);
-    replacement.commit(exists ? old.st_mode & 07777 : defaultMode(), exists ? &old : nullptr);
+    commitHoldingLock(replacement, exists ? old.st_mode & 07777 : newFileMode(),
+                      exists ? &old : nullptr, lock_);
     keepBackup_ = false;
 }
 
-void ScheduleFile::applyJournal() {
+std::optional<ScheduleFile::Unwritten> ScheduleFile::applyJournal() {
     struct stat st {};
     if (stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        return;
+        return std::nullopt;
     }
     const std::string target = resolvedPath(path_);
     const ScheduleJournal journal(stateDir_, target);
-    // A journal that cannot be opened cannot be applied either.
-    const FileDescriptor left(
-        open(journal.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    std::string refusal;
+    FileDescriptor left = journal.open(refusal);
     if (!left) {
-        return;
-    }
-    const ScheduleJournal::Reading r = journal.read(left.get(), st);
-    if (r.match == ScheduleJournal::Match::Foreign) {
-        return;
-    }
-    if (r.match == ScheduleJournal::Match::Applies) {
-        const FileDescriptor file(open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        if (!file) {
-            throwSystemError(errno, "open");
+        if (!refusal.empty()) {
+            tellJournal({JournalNotice::Kind::Refused, path_, journal.path(), {}, refusal});
         }
-        if (!holdsBytes(file.get(), left.get(), r.offset, r.size)) {
-            finishFromJournal(target, st, file.get(), journal, left.get(), r);
-        }
+        return std::nullopt;
     }
-    journal.remove();
+    const FileDescriptor file(open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file) {
+        throwSystemError(errno, "open");
+    }
+    const ScheduleJournal::Reading r = journal.read(left.get(), file.get());
+    if (r.match == ScheduleJournal::Match::Unfit) {
+        tellJournal({JournalNotice::Kind::Left, path_, journal.path(), {}, r.why});
+        return std::nullopt;
+    }
+    if (r.match == ScheduleJournal::Match::Done) {
+        journal.remove();
+        return std::nullopt;
+    }
+    try {
+        // A journal of the first form is written anew in this one, for the
+        // file as it stands, so that a start killed while it finishes the
+        // rewrite finds a journal that knows the states of the file.
+        FileDescriptor converted(-1);
+        ScheduleJournal::Reading applied = r;
+        if (r.version == 1) {
+            journal.write(file.get(), static_cast<std::uint64_t>(r.size),
+                          [&](ByteSink& out) { copyRange(left.get(), r.offset, r.size, out); });
+            converted = journal.open(refusal);
+            if (!converted) {
+                throwSystemError(ENOENT, "open the journal");
+            }
+            applied = journal.read(converted.get(), file.get());
+        }
+        const int from = converted ? converted.get() : left.get();
+        const std::string kept =
+            finishFromJournal(target, st, file.get(), journal, from, applied, lock_);
+        journal.remove();
+        tellJournal({JournalNotice::Kind::Applied, path_, journal.path(), kept, {}});
+        return std::nullopt;
+    } catch (const std::system_error& e) {
+        tellJournal({JournalNotice::Kind::Unwritten, path_, journal.path(), {}, e.what()});
+        return Unwritten{std::move(left), r.offset, r.size, e.code().value()};
+    }
 }
 
 void ScheduleFile::removeLeftovers() const {
@@ -403,10 +390,10 @@ void ScheduleFile::removeLeftovers() const {
     }
     const std::string file = nameOf(target);
     const std::string backup = file + ".bak";
-    removeFilesIn(folderOf(target), [&](std::string_view name) {
+    removeRegularFilesIn(folderOf(target), [&](std::string_view name) {
         return AtomicFile::isTemporaryName(name, file) || AtomicFile::isTemporaryName(name, backup);
     });
-    if (stateDir_.empty()) {
+    if (stateDir_.empty() || !OwnFolder(stateDir_, false).own()) {
         return;
     }
     // No schedule yet, as at a first start: no journal of it either.
@@ -415,5 +402,6 @@ void ScheduleFile::removeLeftovers() const {
         return;
     }
     const ScheduleJournal journal(stateDir_, *resolved);
-    removeFilesIn(stateDir_, [&](std::string_view name) { return journal.isLeftover(name); });
+    removeRegularFilesIn(stateDir_,
+                         [&](std::string_view name) { return journal.isLeftover(name); });
 }

@@ -49,9 +49,11 @@ auto guardedSlot(TForm1* form, void (TForm1::*handler)()) {
 
 } // namespace
 
-TForm1::TForm1(std::string dataDir, std::unique_ptr<MediaPlayer> player, const Clock& clock)
+TForm1::TForm1(std::string dataDir, std::unique_ptr<MediaPlayer> player, const Clock& clock,
+               ScheduleLock* lock)
     : MediaPlayer1(std::move(player)), clock_(clock),
-      file_(dataDir + "bs.dat", stateLocation([](const char* name) { return std::getenv(name); })),
+      file_(dataDir + "bs.dat", stateLocation([](const char* name) { return std::getenv(name); }),
+            lock),
       model_(itms, ImageList1, clock_), tick_(itms, lastpos, *MediaPlayer1, clock_, *this, host_) {
     buildShell();
     bindEvents();

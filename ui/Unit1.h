@@ -55,7 +55,10 @@ class TForm1 : public QMainWindow, private ChimeView {
 public:
     // `dataDir` holds bs.dat (with a trailing "/"); the window plays its ring
     // tones on `player` and reads the time from `clock`, which outlives it.
-    TForm1(std::string dataDir, std::unique_ptr<MediaPlayer> player, const Clock& clock);
+    // Every save takes `lock`, the schedule's lock, along to the new file,
+    // where one is given.
+    TForm1(std::string dataDir, std::unique_ptr<MediaPlayer> player, const Clock& clock,
+           ScheduleLock* lock = nullptr);
     ~TForm1() override;
 
     // The controls and parts keep the names the window's design gives them;

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -65,18 +64,33 @@ void say(const char* line) {
 }
 
 // Claims the schedule for this process, or hands over to the program that
-// holds it. A start whose claim failed gets none and runs unguarded.
-std::optional<SingleInstance> claimSchedule(const std::string& schedule) {
-    try {
-        return std::optional<SingleInstance>(std::in_place, schedule,
-                                             [](const char* name) { return std::getenv(name); });
-    } catch (const std::system_error& e) {
+// holds it. What the claim could not set up it leaves out: the program runs
+// all the same, since its chimes matter more, and says why.
+SingleInstance claimSchedule(const std::string& schedule) {
+    SingleInstance instance(schedule, [](const char* name) { return std::getenv(name); });
+    if (instance.outcome() != SingleInstance::Outcome::Holder) {
+        return instance;
+    }
+    const ScheduleLock& lock = instance.lock();
+    if (!lock.holdsAny()) {
         std::fprintf(stderr,
                      "velmora: 无法确认日程是否已在使用，照常启动 / "
                      "cannot tell whether the schedule is in use; starting anyway (%s)\n",
-                     e.what());
-        return std::nullopt;
+                     lock.problem().c_str());
     }
+    if (lock.stranger() != 0) {
+        std::fprintf(stderr,
+                     "velmora: 另一个用户的进程 %d 锁住了这个日程，照常启动 / "
+                     "process %d of another user holds a lock on this schedule; starting anyway\n",
+                     static_cast<int>(lock.stranger()), static_cast<int>(lock.stranger()));
+    }
+    if (!instance.handoverProblem().empty()) {
+        std::fprintf(stderr,
+                     "velmora: 以后的启动无法唤出这个窗口 / "
+                     "later starts cannot bring up this window (%s)\n",
+                     instance.handoverProblem().c_str());
+    }
+    return instance;
 }
 
 } // namespace
@@ -107,13 +121,22 @@ int main(int argc, char* argv[]) {
 
     // The schedule is claimed before the toolkit starts: a second start hands
     // over to the running program without connecting to any display.
-    std::optional<SingleInstance> instance = claimSchedule(dataDir + "bs.dat");
-    if (instance && instance->outcome() == SingleInstance::Outcome::Shown) {
+    SingleInstance instance = claimSchedule(dataDir + "bs.dat");
+    switch (instance.outcome()) {
+    case SingleInstance::Outcome::Holder:
+        break;
+    case SingleInstance::Outcome::Shown:
+    case SingleInstance::Outcome::Elsewhere:
         return 0;
-    }
-    if (instance && instance->outcome() == SingleInstance::Outcome::NoAnswer) {
+    case SingleInstance::Outcome::NoAnswer:
         say("另一个 Velmora 正在使用这个日程，但没有响应 / "
             "another Velmora holds this schedule but does not answer");
+        return 1;
+    case SingleInstance::Outcome::Unreachable:
+        std::fprintf(stderr,
+                     "velmora: 另一个 Velmora 正在使用这个日程 (进程 %d) / "
+                     "another Velmora (process %d) holds this schedule\n",
+                     static_cast<int>(instance.holder()), static_cast<int>(instance.holder()));
         return 1;
     }
 
@@ -129,8 +152,8 @@ int main(int argc, char* argv[]) {
     std::optional<ShowRequestWatch> requests;
     TForm1* shown = nullptr;
     bool askedEarly = false;
-    if (instance) {
-        requests.emplace(instance->socket());
+    if (instance.socket() >= 0) {
+        requests.emplace(instance.socket());
         QObject::connect(&*requests, &ShowRequestWatch::showRequested, [&] {
             if (shown != nullptr) {
                 shown->Show();
@@ -143,7 +166,7 @@ int main(int argc, char* argv[]) {
     // The program's parts: the clock, the ring-tone player and the window
     // over the schedule's folder.
     const SystemClock clock;
-    TForm1 Form1(dataDir, std::make_unique<ProcessMediaPlayer>(), clock);
+    TForm1 Form1(dataDir, std::make_unique<ProcessMediaPlayer>(), clock, &instance.lock());
     if (Form1.wasClosed()) {
         return 0;
     }

@@ -2,12 +2,13 @@
 # The long fault run: the fault run's ctest with many more kills, at points
 # chosen by a fresh seed unless one is given, on saves that replace bs.dat
 # and on saves that rewrite it in place in a folder that takes no new file
-# (KILLS each, at least 30 and 50). Prints the tables of counts and outcomes
-# and exits with the test's status. Mounting the small tmpfs for the
-# full-disk case and making the device node need root; without it those
-# cases are skipped and say why. As root, the in-place saves and the
-# read-only cases run as the user nobody, since a folder's or a file's mode
-# stops no write of root's.
+# (KILLS each, at least 30 and 50), and on starts that finish a rewrite
+# from its journal (KILLS / 2 rounds, at least 15). Prints the tables of
+# counts and outcomes and exits with the test's status. Mounting the small
+# tmpfs for the full-disk cases and making the device node need root;
+# without it those cases are skipped and say why. As root, the in-place
+# saves and the read-only cases run as the user nobody, since a folder's or
+# a file's mode stops no write of root's.
 # Usage: bench/fault/fault-run.sh BUILD_DIR [KILLS [SEED]]
 set -euo pipefail
 

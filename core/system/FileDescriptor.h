@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/system/SystemError.h"
+
+#include <cerrno>
 #include <unistd.h>
 
 // Owns a file descriptor and closes it once.
@@ -9,6 +12,15 @@ public:
     ~FileDescriptor() { close(); }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        if (this != &other) {
+            close();
+            fd_ = other.fd_;
+            other.fd_ = -1;
+        }
+        return *this;
+    }
 
     explicit operator bool() const { return fd_ >= 0; }
     int get() const { return fd_; }
@@ -21,6 +33,17 @@ public:
         const int rc = ::close(fd_);
         fd_ = -1;
         return rc;
+    }
+
+    // Makes the open file durable and closes it; a failure of either is
+    // raised as std::system_error.
+    void syncAndClose() {
+        if (fsync(fd_) != 0) {
+            throwSystemError(errno, "fsync");
+        }
+        if (close() != 0) {
+            throwSystemError(errno, "close");
+        }
     }
 
 private:

@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +57,15 @@ std::string resolvedPath(const std::string& path) {
     return std::move(*resolved);
 }
 
+std::string resolvedAsFarAsItExists(const std::string& path) {
+    std::error_code failed;
+    if (const auto real = std::filesystem::weakly_canonical(path, failed); !failed) {
+        return real.string();
+    }
+    const auto absolute = std::filesystem::absolute(path, failed);
+    return (failed ? std::filesystem::path(path) : absolute).lexically_normal().string();
+}
+
 void makeFolders(std::string dir, mode_t mode) {
     while (dir.size() > 1 && dir.back() == '/') {
         dir.pop_back();
@@ -73,5 +85,27 @@ void makeFolders(std::string dir, mode_t mode) {
     }
     if (mkdir(dir.c_str(), mode) != 0 && errno != EEXIST) {
         throwSystemError(errno, "mkdir");
+    }
+}
+
+mode_t newFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+void removeRegularFilesIn(const std::string& dir,
+                          const std::function<bool(std::string_view)>& pick) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(dir.c_str()), closedir);
+    if (!folder) {
+        return;
+    }
+    while (const dirent* entry = readdir(folder.get())) {
+        struct stat st {};
+        if (pick(entry->d_name) &&
+            fstatat(dirfd(folder.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode)) {
+            unlinkat(dirfd(folder.get()), entry->d_name, 0);
+        }
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 // The parts of a path, and the file system behind it. Failures are raised as
@@ -27,6 +29,18 @@ std::string resolvedPath(const std::string& path);
 // cost of raising one.
 std::optional<std::string> resolvedPathIfAny(const std::string& path);
 
+// The path with every link resolved as far as the path exists: a file that
+// does not exist yet is named by its resolved folder. It never fails.
+std::string resolvedAsFarAsItExists(const std::string& path);
+
 // Makes `dir` and every missing folder above it, each with `mode`. A folder
 // that exists is left as it is.
 void makeFolders(std::string dir, mode_t mode);
+
+// The mode the umask leaves a new file of mode 0666.
+mode_t newFileMode();
+
+// Removes the regular files in `dir` whose names `pick` picks, and nothing
+// else; what cannot be read or removed stays, and nothing is reported.
+void removeRegularFilesIn(const std::string& dir,
+                          const std::function<bool(std::string_view)>& pick);

@@ -23,3 +23,9 @@ bool readAt(int fd, char* data, std::size_t size, off_t pos) {
     }
     return true;
 }
+
+void readWholeAt(int fd, char* data, std::size_t size, off_t pos) {
+    if (!readAt(fd, data, size, pos)) {
+        throw ShortRead();
+    }
+}

@@ -1,20 +1,19 @@
 #include "core/system/SingleInstance.h"
 
-#include "core/system/SystemError.h"
+#include "core/system/FilePaths.h"
+#include "core/system/Fnv1a.h"
+#include "core/system/OwnFolder.h"
 #include "core/system/UserFolders.h"
 
 #include <cerrno>
 #include <cstddef>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -24,69 +23,8 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 
 constexpr auto retryPause = std::chrono::milliseconds(5);
 
-std::uint64_t fnv1a64(const std::string& bytes) {
-    std::uint64_t hash = 0xcbf29ce484222325;
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3;
-    }
-    return hash;
-}
-
-// The path with every link resolved, as far as the path exists: a file that
-// does not exist yet is named by its resolved folder.
-std::string resolved(const std::string& path) {
-    std::error_code failed;
-    if (const auto real = std::filesystem::weakly_canonical(path, failed); !failed) {
-        return real.string();
-    }
-    const auto absolute = std::filesystem::absolute(path, failed);
-    return (failed ? std::filesystem::path(path) : absolute).lexically_normal().string();
-}
-
-// Whether a folder belongs to this user and nobody else may enter it.
-bool isPrivate(const struct stat& st) {
-    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
-}
-
-[[noreturn]] void refuse(const std::string& folder) {
-    throwSystemError(EACCES, ("the folder " + folder + " is not this user's alone").c_str());
-}
-
-// Opens the guard's folder `folder` (with its trailing "/"), making it and
-// the folders above it that are missing, each closed to everyone else.
-int openFolder(const std::string& folder) {
-    if (folder.empty()) {
-        throwSystemError(ENOENT, "no folder for the guard: no runtime folder and no home");
-    }
-    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
-         slash = folder.find('/', slash + 1)) {
-        const std::string above = folder.substr(0, slash);
-        if (mkdir(above.c_str(), 0700) != 0 && errno != EEXIST) {
-            throwSystemError(errno, ("mkdir " + above).c_str());
-        }
-    }
-    // Without its trailing "/", so that a link in its place is not followed.
-    const std::string path = folder.substr(0, folder.size() - 1);
-    const int dir = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir < 0) {
-        if (errno == ELOOP || errno == ENOTDIR) {
-            refuse(folder);
-        }
-        throwSystemError(errno, ("open " + folder).c_str());
-    }
-    return dir;
-}
-
-// Refuses a folder that another user could enter or change.
-void checkFolder(int dir, const std::string& folder) {
-    struct stat st {};
-    if (fstat(dir, &st) != 0) {
-        throwSystemError(errno, ("fstat " + folder).c_str());
-    }
-    if (!isPrivate(st)) {
-        refuse(folder);
-    }
+std::string failed(const std::string& what, int err) {
+    return what + ": " + std::strerror(err);
 }
 
 struct Address {
@@ -116,17 +54,22 @@ int remainingMs(SteadyTime deadline) {
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
+enum class Asked { Shown, NoAnswer, NobodyListens };
+
 // Asks the holder listening at `address` to show its window and waits for
-// its answer until `deadline`; false when nobody listens there yet (no
-// socket, or one left by a killed holder), too many starts wait at once, the
-// holder went or dropped the connection, or no answer came in time. It never
-// throws: while another program holds the lock, this one must not run.
-bool askToShow(const Address& address, SteadyTime deadline) {
+// its answer until `deadline`. Nobody listens there yet when there is no
+// socket, or one left by a killed holder; no answer comes when too many
+// starts wait at once, the holder went or dropped the connection, or did
+// not answer in time. It never throws: while another program holds the
+// lock, this one must not run.
+Asked askToShow(const Address& address, SteadyTime deadline) {
     const FileDescriptor client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     const char request = SingleInstance::ShowRequest;
-    if (!client || connect(client.get(), address.get(), address.length) != 0 ||
-        send(client.get(), &request, 1, MSG_NOSIGNAL) != 1) {
-        return false;
+    if (!client || connect(client.get(), address.get(), address.length) != 0) {
+        return Asked::NobodyListens;
+    }
+    if (send(client.get(), &request, 1, MSG_NOSIGNAL) != 1) {
+        return Asked::NoAnswer;
     }
     pollfd p{client.get(), POLLIN, 0};
     int ready = 0;
@@ -138,7 +81,26 @@ bool askToShow(const Address& address, SteadyTime deadline) {
         while ((n = read(client.get(), &answer, 1)) < 0 && errno == EINTR) {
         }
     }
-    return n == 1 && answer == SingleInstance::ShowAnswer;
+    return n == 1 && answer == SingleInstance::ShowAnswer ? Asked::Shown : Asked::NoAnswer;
+}
+
+// Listens at `address`, the socket `name` in the folder open as `dir`; a
+// socket still there was left by a holder that is gone. Nothing, and `why`
+// says why, where it cannot.
+std::optional<FileDescriptor> listenAt(const Address& address, int dir, const std::string& name,
+                                       const std::string& folder, std::string& why) {
+    if (unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT) {
+        why = failed("cannot remove " + folder + name, errno);
+        return std::nullopt;
+    }
+    std::optional<FileDescriptor> listener(
+        std::in_place, ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!*listener || bind(listener->get(), address.get(), address.length) != 0 ||
+        listen(listener->get(), SOMAXCONN) != 0) {
+        why = failed("cannot listen on " + folder + name, errno);
+        return std::nullopt;
+    }
+    return listener;
 }
 
 } // namespace
@@ -146,7 +108,8 @@ bool askToShow(const Address& address, SteadyTime deadline) {
 std::string SingleInstance::folderFor(const EnvironmentLookup& getenv) {
     const char* runtime = getenv("XDG_RUNTIME_DIR");
     struct stat st {};
-    if (runtime != nullptr && runtime[0] == '/' && stat(runtime, &st) == 0 && isPrivate(st)) {
+    if (runtime != nullptr && runtime[0] == '/' && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) &&
+        OwnFolder::ownAndClosed(st, OwnFolder::othersMayNotEnter)) {
         std::string folder = runtime;
         if (!folder.ends_with('/')) {
             folder += '/';
@@ -157,53 +120,81 @@ std::string SingleInstance::folderFor(const EnvironmentLookup& getenv) {
 }
 
 std::string SingleInstance::nameFor(const std::string& schedulePath) {
-    char hash[17];
-    std::snprintf(hash, sizeof hash, "%016llx",
-                  static_cast<unsigned long long>(fnv1a64(resolved(schedulePath))));
-    return hash;
+    return Fnv1a::hexOf(resolvedAsFarAsItExists(schedulePath));
 }
 
 SingleInstance::SingleInstance(const std::string& schedulePath, const EnvironmentLookup& getenv,
-                               std::chrono::milliseconds patience) {
+                               std::chrono::milliseconds patience, Ask ask)
+    : lock_(schedulePath, stateLocation(getenv)) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
-    const std::string folder = folderFor(getenv);
-    const FileDescriptor dir(openFolder(folder));
-    checkFolder(dir.get(), folder);
+    const OwnFolder folder(folderFor(getenv), true, OwnFolder::othersMayNotEnter);
     const std::string name = nameFor(schedulePath);
     const std::string socketName = name + ".socket";
-    const Address address = addressIn(folder, dir.get(), socketName);
-    lock_.emplace(openat(dir.get(), (name + ".lock").c_str(),
-                         O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!*lock_) {
-        throwSystemError(errno, ("open " + folder + name + ".lock").c_str());
+    std::optional<Address> address;
+    if (!folder.own()) {
+        handoverProblem_ = folder.refusal();
+    } else if (guardFile_.emplace(openat(folder.fd(), (name + ".lock").c_str(),
+                                         O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+               !*guardFile_) {
+        handoverProblem_ = failed("cannot open " + folder.path() + name + ".lock", errno);
+        guardFile_.reset();
+    } else {
+        address = addressIn(folder.path(), folder.fd(), socketName);
     }
+    bool reached = false;
     for (;;) {
-        if (flock(lock_->get(), LOCK_EX | LOCK_NB) == 0) {
-            // A socket still there was left by a holder that is gone.
-            if (unlinkat(dir.get(), socketName.c_str(), 0) != 0 && errno != ENOENT) {
-                throwSystemError(errno, ("unlink " + folder + socketName).c_str());
-            }
-            socket_.emplace(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-            if (!*socket_ || bind(socket_->get(), address.get(), address.length) != 0 ||
-                listen(socket_->get(), SOMAXCONN) != 0) {
-                throwSystemError(errno, ("listen on " + folder + socketName).c_str());
+        if (takeLocks()) {
+            // The socket's name is the holder's of its lock file alone.
+            if (address && guardLock_) {
+                socket_ =
+                    listenAt(*address, folder.fd(), socketName, folder.path(), handoverProblem_);
             }
             outcome_ = Outcome::Holder;
             return;
         }
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            throwSystemError(errno, "flock");
-        }
-        if (askToShow(address, deadline)) {
-            lock_.reset();
-            outcome_ = Outcome::Shown;
+        if (ask == Ask::Nothing) {
+            outcome_ = Outcome::Elsewhere;
             return;
         }
+        if (address) {
+            const Asked asked = askToShow(*address, deadline);
+            if (asked == Asked::Shown) {
+                outcome_ = Outcome::Shown;
+                return;
+            }
+            reached = reached || asked == Asked::NoAnswer;
+        }
         if (std::chrono::steady_clock::now() >= deadline) {
-            lock_.reset();
-            outcome_ = Outcome::NoAnswer;
+            outcome_ = reached ? Outcome::NoAnswer : Outcome::Unreachable;
             return;
         }
         std::this_thread::sleep_for(retryPause);
+    }
+}
+
+bool SingleInstance::takeLocks() {
+    try {
+        if (!lock_.take()) {
+            holder_ = lock_.holder();
+            return false;
+        }
+        if (!guardFile_) {
+            return true;
+        }
+        guardLock_ = FileLock::tryLock(guardFile_->get());
+        if (guardLock_) {
+            return true;
+        }
+        struct stat st {};
+        holder_ = fstat(guardFile_->get(), &st) == 0 ? FileLock::holderOf(st) : 0;
+        lock_.release();
+        return false;
+    } catch (const std::system_error& e) {
+        // A lock that cannot be tried at all (no descriptor left) leaves the
+        // schedule as unguarded as a missing folder would.
+        handoverProblem_ = e.what();
+        lock_.release();
+        guardFile_.reset();
+        return true;
     }
 }

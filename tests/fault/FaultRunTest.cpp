@@ -1,15 +1,21 @@
 // The fault run: a schedule of 100 000 entries saved while the saver is
-// killed at random points, then saved against a full disk, the file size
-// limit, read-only files and folders, a device node and a directory. Each
-// part prints its table of counts and outcomes.
+// killed at random points, started while a start that finishes a rewrite
+// from its journal is killed, then saved against a full disk, the file size
+// limit, read-only files and folders, a device node and a directory, and
+// started on a disk too full for the journal a kill left. Each part prints
+// its table of counts and outcomes.
 //
 // VELMORA_FAULT_KILLS (at least 30 on saves that replace the file, 50 on
-// saves that rewrite it in place) and VELMORA_FAULT_SEED choose how many
-// kills and where they fall; bench/fault/fault-run.sh runs a long version.
+// saves that rewrite it in place, and half as many rounds of killed starts,
+// at least 15) and VELMORA_FAULT_SEED choose how many kills and where they
+// fall; bench/fault/fault-run.sh runs a long version.
 
 #include "core/EInOutError.h"
+#include "core/ScheduleCodec.h"
 #include "core/ScheduleFile.h"
+#include "core/ScheduleJournal.h"
 #include "core/system/FileDescriptor.h"
+#include "core/system/FilePaths.h"
 #include "tests/fault/FaultSchedule.h"
 #include "tests/fault/SaverProcess.h"
 #include "tests/support/FileBytes.h"
@@ -305,6 +311,165 @@ TEST(FaultRun, AKilledSaveLeavesTheOldOrTheNewFileAndNoLeftovers) {
     }
 }
 
+// Kills while a start finishes a rewrite in place from its journal, in the
+// folder that takes no new file. Each round kills a save there once its
+// journal is complete, keeps bs.dat as that kill left it (the original),
+// then kills the starts that finish the rewrite, one to three of them, each
+// at a random point of a start, and lets the next start run to its end.
+// Every start finds the copy of the original that the first one kept and
+// keeps it; the last leaves the journal's table in bs.dat and loads it.
+struct ApplyCounts {
+    long rounds = 0;
+    long tornOriginals = 0; // rounds whose killed save left bs.dat torn
+    long kills = 0;
+    long aimed = 0;       // kills aimed at the rewrite, once the copy is kept
+    long journalLeft = 0; // kills after which the journal was still there
+    long keptSeen = 0;    // kills after which a kept copy was there
+    long keptChanged = 0; // ... that was not the original; last starts that left no such copy
+    long torn = 0;        // last starts that left bs.dat other than the journal's table
+    long lost = 0;        // last starts that loaded other than the journal's table
+    long leftovers = 0;   // names left once the last start is done
+    double applySeconds = 0;
+};
+
+void killWhileApplying(long rounds, std::mt19937& random, ApplyCounts& c) {
+    TempDir dir;
+    const fs::path folder = dir.path() / "schedule";
+    const fs::path state = dir.path() / "state";
+    fs::create_directory(folder);
+    const std::string path = (folder / "bs.dat").string();
+    ScheduleFile(path).save(faultSchedule::table(1), Day);
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    struct Reopen {
+        const fs::path& folder;
+        ~Reopen() { chmod(folder.c_str(), 0755); }
+    } reopen{folder};
+    const SaverProcess::Options options{true, state.string()};
+    const std::string program = reachableCopy(dir);
+    GenerationBytes bytes;
+
+    // One whole save makes the state folder, and gives the length of a save.
+    std::uint32_t current = 1;
+    double saveSeconds = 0;
+    {
+        SaverProcess saver(program, path, 1, options);
+        ASSERT_EQ(startOf(saver).generation, current);
+        const auto begin = std::chrono::steady_clock::now();
+        saver.go();
+        ASSERT_TRUE(saver.readLine());
+        saveSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        ASSERT_EQ(saver.wait(), 0);
+        ++current;
+    }
+    const ScheduleJournal journal((state / "velmora").string() + "/", resolvedPath(path));
+    // The rewrite of the file follows the journal at once and takes a small
+    // part of the save; syncing it takes most of the rest.
+    std::uniform_real_distribution<double> intoTheRewrite(0, 0.08 * saveSeconds);
+    std::uniform_int_distribution<int> killsInARound(1, 3);
+
+    // The first round kills no start: it gives the length of one.
+    for (long round = 0; round <= rounds; ++round) {
+        std::string original;
+        std::uint32_t target = 0;
+        while (target == 0) {
+            SaverProcess saver(program, path, -1, options);
+            ASSERT_EQ(startOf(saver).generation, current);
+            RenameWatch renamed(state / "velmora");
+            saver.go();
+            ASSERT_TRUE(renamed.wait(60)) << "no journal appeared";
+            std::this_thread::sleep_for(std::chrono::duration<double>(intoTheRewrite(random)));
+            saver.kill();
+            while (const auto line = saver.readLine()) {
+                if (line->starts_with("saved ")) {
+                    current = static_cast<std::uint32_t>(std::stoul(line->substr(6)));
+                }
+            }
+            if (fs::exists(journal.path())) {
+                target = current + 1;
+                original = readBytes(path);
+                c.tornOriginals +=
+                    round > 0 && original != bytes.of(current) && original != bytes.of(target) ? 1
+                                                                                               : 0;
+            }
+        }
+        fs::remove(journal.keptCopyPath());
+
+        const int kills = round == 0 ? 0 : killsInARound(random);
+        std::uniform_real_distribution<double> intoTheStart(0, 1.5 * c.applySeconds);
+        for (int k = 0; k < kills; ++k) {
+            // The first kill of a round is aimed at the rewrite itself: it
+            // falls once the copy of the original is kept.
+            const bool aim = k == 0 && original != bytes.of(target);
+            RenameWatch kept(state / "velmora");
+            SaverProcess start(program, path, 0, options);
+            if (aim) {
+                ++c.aimed;
+                ASSERT_TRUE(kept.wait(60)) << "no copy of the file was kept";
+                std::this_thread::sleep_for(std::chrono::duration<double>(intoTheRewrite(random)));
+            } else {
+                std::this_thread::sleep_for(std::chrono::duration<double>(intoTheStart(random)));
+            }
+            start.kill();
+            ++c.kills;
+            c.journalLeft += fs::exists(journal.path()) ? 1 : 0;
+            if (fs::exists(journal.keptCopyPath())) {
+                ++c.keptSeen;
+                c.keptChanged += readBytes(journal.keptCopyPath()) == original ? 0 : 1;
+            }
+        }
+        const auto begin = std::chrono::steady_clock::now();
+        SaverProcess last(program, path, 0, options);
+        const Start s = startOf(last);
+        EXPECT_EQ(last.wait(), 0);
+        if (round == 0) {
+            c.applySeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        } else {
+            ++c.rounds;
+            c.lost += s.count == Entries && s.generation == target ? 0 : 1;
+            c.torn += readBytes(path) == bytes.of(target) ? 0 : 1;
+            // A file that the killed save had rewritten whole needs no copy.
+            const bool keeps = original != bytes.of(target);
+            c.keptChanged += keeps != fs::exists(journal.keptCopyPath()) ||
+                                     (keeps && readBytes(journal.keptCopyPath()) != original)
+                                 ? 1
+                                 : 0;
+            c.leftovers +=
+                static_cast<long>(strayNames(folder, {"bs.dat"}) +
+                                  strayNames(state / "velmora", {nameOf(journal.keptCopyPath())}));
+        }
+        current = target;
+    }
+}
+
+TEST(FaultRun, AKilledStartKeepsTheFirstCopyOfTheFileAndFinishesTheRewrite) {
+    const long rounds = std::max(fromEnvironment("VELMORA_FAULT_KILLS", 0) / 2, 15L);
+    const long seed = fromEnvironment("VELMORA_FAULT_SEED", 20240510);
+    std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+    ApplyCounts c;
+    killWhileApplying(rounds, random, c);
+
+    std::printf("\nKills while a start applies a journal: %zu entries (%zu bytes), seed %ld\n",
+                Entries, Entries * TItmSize, seed);
+    std::printf("%-7s %-10s %-12s %-6s %-6s %-13s %-15s %-22s %-5s %-5s %-9s\n", "rounds",
+                "one start", "torn by save", "kills", "aimed", "journal left", "kept copy seen",
+                "kept copy not original", "torn", "lost", "leftovers");
+    std::printf("%-7ld %-10s %-12ld %-6ld %-6ld %-13ld %-15ld %-22ld %-5ld %-5ld %-9ld\n\n",
+                c.rounds, (std::to_string(std::lround(c.applySeconds * 1000)) + " ms").c_str(),
+                c.tornOriginals, c.kills, c.aimed, c.journalLeft, c.keptSeen, c.keptChanged, c.torn,
+                c.lost, c.leftovers);
+    EXPECT_EQ(c.rounds, rounds);
+    EXPECT_GE(c.kills, rounds);
+    // Every aimed kill left the kept copy for the next start to keep.
+    EXPECT_GE(c.keptSeen, c.aimed);
+    EXPECT_EQ(c.keptChanged, 0);
+    EXPECT_EQ(c.torn, 0);
+    EXPECT_EQ(c.lost, 0);
+    EXPECT_EQ(c.leftovers, 0);
+}
+
 // What a failing or succeeding save leaves.
 struct Outcome {
     std::string result;     // "saved", or the code and message of the error
@@ -359,19 +524,28 @@ Outcome saveOver(const fs::path& folder, const std::function<std::string(Schedul
     return o;
 }
 
-Outcome fullDisk(const TempDir& dir) {
+// Mounts a tmpfs of `bytes` at the new folder `at`, in a mount namespace of
+// this process's own, so that the mount goes with it; why it cannot, where
+// it cannot.
+std::optional<std::string> mountSmallDisk(const fs::path& at, std::size_t bytes) {
     if (geteuid() != 0) {
-        return skip("mounting a small tmpfs needs root");
+        return "mounting a small tmpfs needs root";
     }
-    // A mount namespace of this process's own, so the mount goes with it.
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr)) {
-        return skip(std::string("no mount namespace: ") + std::strerror(errno));
+        return std::string("no mount namespace: ") + std::strerror(errno);
     }
+    fs::create_directory(at);
+    const std::string size = "size=" + std::to_string(bytes);
+    if (mount("tmpfs", at.c_str(), "tmpfs", 0, size.c_str()) != 0) {
+        return std::string("mount tmpfs: ") + std::strerror(errno);
+    }
+    return std::nullopt;
+}
+
+Outcome fullDisk(const TempDir& dir) {
     const fs::path small = dir.path() / "small";
-    fs::create_directory(small);
-    const std::string size = "size=" + std::to_string(Entries * TItmSize + (4 << 20));
-    if (mount("tmpfs", small.c_str(), "tmpfs", 0, size.c_str()) != 0) {
-        return skip(std::string("mount tmpfs: ") + std::strerror(errno));
+    if (const auto why = mountSmallDisk(small, Entries * TItmSize + (4 << 20))) {
+        return skip(*why);
     }
     Outcome o =
         saveOver(small, [](ScheduleFile& f) { return resultOf(f, faultSchedule::table(2)); });
@@ -494,6 +668,121 @@ TEST(FaultRun, EachFaultFailsCleanlyOrSavesWhole) {
         EXPECT_EQ(o.result, c.expectedResult) << c.fault;
         EXPECT_EQ(o.after, c.expectedAfter) << c.fault;
         EXPECT_EQ(o.strays, 0u) << c.fault;
+    }
+    std::printf("\n");
+}
+
+// A start on a disk so full that the journal a kill left cannot be written
+// back to bs.dat: the table holds the journal's entries, the newest the user
+// saved, and the journal stays; once there is room again, one save leaves
+// bs.dat with the table and nothing else.
+struct FullStart {
+    std::string atStart;    // the load's error
+    std::size_t loaded = 0; // entries in the table
+    std::uint32_t generation = 0;
+    bool journalStayed = false;
+    std::string afterSave; // what bs.dat holds after one save
+    bool journalGone = false;
+    long lost = 0; // entries of the journal or the table not in bs.dat at the end
+    std::string skipped;
+};
+
+FullStart fullDiskAtStart(const TempDir& dir, bool closedFolder) {
+    FullStart o;
+    const fs::path small = dir.path() / "small";
+    // Room for bs.dat, its journal and one copy more, as the save needs.
+    if (const auto why = mountSmallDisk(small, 3 * Entries * TItmSize + (4 << 20))) {
+        o.skipped = *why;
+        return o;
+    }
+    const fs::path folder = small / "schedule";
+    const fs::path state = small / "state";
+    fs::create_directory(folder);
+    fs::create_directory(state);
+    const std::string path = (folder / "bs.dat").string();
+    ScheduleFile(path).save(faultSchedule::table(1), Day);
+    if (closedFolder) {
+        chmod(path.c_str(), 0666);
+        chmod(folder.c_str(), 0555);
+        chown(state.c_str(), Unprivileged::nobody, Unprivileged::nobody);
+    }
+    chmod(state.c_str(), 0700);
+    const auto asTheUser = [&](const std::function<void()>& action) {
+        std::optional<Unprivileged> nobody;
+        if (closedFolder) {
+            nobody.emplace(small.string());
+        }
+        action();
+    };
+    const ScheduleJournal journal(state.string() + "/", resolvedPath(path));
+    const TItmArray saved = faultSchedule::table(2);
+    asTheUser([&] {
+        const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        journal.write(file.get(), Entries * TItmSize,
+                      [&](ByteSink& out) { ScheduleCodec(Day).encode(saved, out); });
+    });
+    {
+        const std::string filler = (small / "filler").string();
+        const FileDescriptor fd(open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+        const std::string block(1 << 16, '\0');
+        while (write(fd.get(), block.data(), block.size()) > 0) {
+        }
+    }
+
+    ScheduleFile file(path, state.string() + "/");
+    TItmArray items;
+    asTheUser([&] {
+        try {
+            file.load(items, Day);
+            o.atStart = "loaded";
+        } catch (const EInOutError& e) {
+            o.atStart = std::to_string(e.ErrorCode) + " " + ansi::toUtf8(e.message());
+        }
+    });
+    o.loaded = items.size();
+    o.generation = faultSchedule::generationOf(items);
+    o.journalStayed = fs::exists(journal.path());
+
+    fs::remove(small / "filler");
+    if (items.size() == Entries) {
+        faultSchedule::setGeneration(items, 3);
+        asTheUser([&] { o.afterSave = resultOf(file, items); });
+    }
+    static GenerationBytes bytes;
+    const std::string now = readBytes(path);
+    o.afterSave += now == bytes.of(3)   ? ", the table"
+                   : now == bytes.of(2) ? ", the journal's"
+                                        : ", other";
+    o.journalGone = !fs::exists(journal.path());
+    o.lost = now == bytes.of(3) ? 0 : static_cast<long>(Entries);
+    chmod(folder.c_str(), 0755);
+    umount2(small.c_str(), MNT_DETACH);
+    return o;
+}
+
+TEST(FaultRun, AFullDiskAtStartKeepsTheJournalsEntries) {
+    std::printf("\nA full disk at start: a journal of %zu entries that cannot be written back\n",
+                Entries);
+    std::printf("%-14s %-50s %-8s %-10s %-14s %-28s %-13s %s\n", "folder", "at start", "entries",
+                "generation", "journal stays", "after room and one save", "journal gone", "lost");
+    for (const bool closed : {false, true}) {
+        TempDir dir;
+        const FullStart o = fullDiskAtStart(dir, closed);
+        const char* name = closed ? "takes no file" : "takes a file";
+        if (!o.skipped.empty()) {
+            std::printf("%-14s skipped: %s\n", name, o.skipped.c_str());
+            continue;
+        }
+        std::printf("%-14s %-50s %-8zu %-10u %-14s %-28s %-13s %ld\n", name, o.atStart.c_str(),
+                    o.loaded, o.generation, o.journalStayed ? "yes" : "no", o.afterSave.c_str(),
+                    o.journalGone ? "yes" : "no", o.lost);
+        EXPECT_EQ(o.atStart, "101 上次保存尚未写入磁盘，将在下次保存时完成") << name;
+        EXPECT_EQ(o.loaded, Entries) << name;
+        EXPECT_EQ(o.generation, 2u) << name;
+        EXPECT_TRUE(o.journalStayed) << name;
+        EXPECT_EQ(o.afterSave, "saved, the table") << name;
+        EXPECT_TRUE(o.journalGone) << name;
+        EXPECT_EQ(o.lost, 0) << name;
     }
     std::printf("\n");
 }

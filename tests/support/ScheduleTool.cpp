@@ -5,6 +5,10 @@
 //       and ringing the sound file RING (both UTF-8; with more than one entry
 //       each title gets its number); with STEP, each entry after the first
 //       is due STEP seconds after the one before
+//   ScheduleTool journal FILE STATE_DIR COUNT SECONDS TITLE RING
+//       leaves in the state folder STATE_DIR the journal that a rewrite in
+//       place of FILE, as it stands, to the entries that `write` saves would
+//       leave before FILE changes
 //   ScheduleTool list FILE
 //       prints each whole record of FILE as TITLE|RING in UTF-8, one a line
 //   ScheduleTool times FILE
@@ -24,16 +28,31 @@
 
 namespace {
 
+std::vector<ScheduleEntry> entries(const SystemClock& clock, std::size_t count, double seconds,
+                                   const std::string& title, const char* ring, double step) {
+    const TDateTime due = clock.now() + seconds / SecsPerDay;
+    std::vector<ScheduleEntry> made;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string numbered = count > 1 ? title + " " + std::to_string(i + 1) : title;
+        made.push_back({numbered, due + static_cast<double>(i) * step / SecsPerDay, ring});
+    }
+    return made;
+}
+
 void write(const char* file, std::size_t count, double seconds, const std::string& title,
            const char* ring, double step) {
     const SystemClock clock;
-    const TDateTime due = clock.now() + seconds / SecsPerDay;
-    std::vector<ScheduleEntry> entries;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string numbered = count > 1 ? title + " " + std::to_string(i + 1) : title;
-        entries.push_back({numbered, due + static_cast<double>(i) * step / SecsPerDay, ring});
+    writeSchedule(file, entries(clock, count, seconds, title, ring, step), dateOf(clock.now()));
+}
+
+void journal(const char* file, std::string stateDir, std::size_t count, double seconds,
+             const std::string& title, const char* ring) {
+    const SystemClock clock;
+    if (!stateDir.ends_with('/')) {
+        stateDir += '/';
     }
-    writeSchedule(file, entries, dateOf(clock.now()));
+    writeJournal(file, stateDir, entries(clock, count, seconds, title, ring, 0),
+                 dateOf(clock.now()));
 }
 
 void list(const char* file) {
@@ -54,9 +73,10 @@ void times(const char* file) {
 
 int usage(const char* self) {
     std::fprintf(stderr,
-                 "usage: %s write FILE COUNT SECONDS TITLE RING [STEP]\n       %s list FILE\n"
-                 "       %s times FILE\n",
-                 self, self, self);
+                 "usage: %s write FILE COUNT SECONDS TITLE RING [STEP]\n"
+                 "       %s journal FILE STATE_DIR COUNT SECONDS TITLE RING\n"
+                 "       %s list FILE\n       %s times FILE\n",
+                 self, self, self, self);
     return 2;
 }
 
@@ -68,6 +88,8 @@ int main(int argc, char* argv[]) {
         if (command == "write" && (argc == 7 || argc == 8)) {
             write(argv[2], std::stoul(argv[3]), std::stod(argv[4]), argv[5], argv[6],
                   argc == 8 ? std::stod(argv[7]) : 0);
+        } else if (command == "journal" && argc == 8) {
+            journal(argv[2], argv[3], std::stoul(argv[4]), std::stod(argv[5]), argv[6], argv[7]);
         } else if (command == "list" && argc == 3) {
             list(argv[2]);
         } else if (command == "times" && argc == 3) {

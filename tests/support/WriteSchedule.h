@@ -17,3 +17,9 @@ struct ScheduleEntry {
 // the table is dated to.
 void writeSchedule(const std::string& path, const std::vector<ScheduleEntry>& entries,
                    TDateTime day);
+
+// Leaves in the state folder `stateDir` (with its trailing "/") the journal
+// that a rewrite in place of the file at `path`, as it stands, to `entries`
+// leaves once the journal is complete and before the file changes.
+void writeJournal(const std::string& path, const std::string& stateDir,
+                  const std::vector<ScheduleEntry>& entries, TDateTime day);

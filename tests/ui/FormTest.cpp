@@ -1,7 +1,9 @@
 #include "core/ScheduleJournal.h"
+#include "core/system/FileDescriptor.h"
 #include "core/system/FilePaths.h"
 #include "core/system/UserFolders.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/SpinUntil.h"
 #include "tests/support/StoredRecords.h"
@@ -18,13 +20,28 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 
 namespace {
 
-class FormTest : public FormFixture {};
+class FormTest : public FormFixture {
+protected:
+    // What a rewrite of bs.dat in place to `content` leaves in the user's
+    // state folder, the one the environment names, once its journal is
+    // complete and before the file changes.
+    ScheduleJournal leaveJournal(const std::string& content) const {
+        const ScheduleJournal journal(
+            stateLocation([](const char* name) { return std::getenv(name); }),
+            resolvedPath(bsdat()));
+        const FileDescriptor file(open(bsdat().c_str(), O_RDONLY | O_CLOEXEC));
+        journal.write(file.get(), content.size(),
+                      [&](ByteSink& out) { out.write(content.data(), content.size()); });
+        return journal;
+    }
+};
 
 TEST_F(FormTest, EveryControlSitsWhereTheDesignPutsIt) {
     TForm1& f = start();
@@ -435,11 +452,7 @@ TEST_F(FormTest, StartingFinishesARewriteThatAKillCutShort) {
     const std::string fresh = readBytes(bsdat());
     writeSchedule({{"旧", at(8, 0)}});
     const std::string old = readBytes(bsdat());
-    const ScheduleJournal journal(stateLocation([](const char* name) { return std::getenv(name); }),
-                                  resolvedPath(bsdat()));
-    struct stat st {};
-    ASSERT_EQ(stat(bsdat().c_str(), &st), 0);
-    journal.write(st, fresh.size(), [&](ByteSink& out) { out.write(fresh.data(), fresh.size()); });
+    const ScheduleJournal journal = leaveJournal(fresh);
     start();
     ASSERT_EQ(form->rows().rowCount(), 2);
     EXPECT_EQ(caption(0), "新");
@@ -447,6 +460,40 @@ TEST_F(FormTest, StartingFinishesARewriteThatAKillCutShort) {
     EXPECT_EQ(readBytes(bsdat()), fresh);
     EXPECT_EQ(readBytes(bsdat() + ".bak"), old);
     EXPECT_FALSE(std::filesystem::exists(journal.path()));
+}
+
+// Where that rewrite cannot be finished (here the file size limit stops
+// it), the window shows the journal's entries, the newest the user saved,
+// and they chime; one box says that the last save is not on disk yet. The
+// next save finishes it, and saves the table.
+TEST_F(FormTest, AJournalThatCannotBeWrittenBackGivesTheWindowItsEntries) {
+    writeSchedule({{"新", at(12, 0, 3)}, {"又新", at(13, 0)}});
+    const std::string fresh = readBytes(bsdat());
+    writeSchedule({{"旧", at(8, 0)}});
+    const std::string old = readBytes(bsdat());
+    const ScheduleJournal journal = leaveJournal(fresh);
+    ModalAnswerer boxes({QMessageBox::Ok});
+    {
+        FileSizeLimit limit(100);
+        start();
+    }
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].text, "上次保存尚未写入磁盘，将在下次保存时完成.");
+    ASSERT_EQ(form->rows().rowCount(), 2);
+    EXPECT_EQ(caption(0), "新");
+    EXPECT_EQ(caption(1), "又新");
+    EXPECT_EQ(readBytes(bsdat()), old);
+    EXPECT_TRUE(std::filesystem::exists(journal.path()));
+
+    form->Timer1Timer();
+    EXPECT_EQ(player->calls, (std::vector<std::string>{"Open /tones/bell.wav", "Play"}));
+    EXPECT_EQ(form->windowTitle(), "新");
+
+    form->sv();
+    EXPECT_FALSE(std::filesystem::exists(journal.path()));
+    const auto saved = storedRecords(bsdat());
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[1].title, ansi::fromUtf8("又新").bytes());
 }
 
 // A stored time that the picker cannot show is replaced by today at

@@ -67,7 +67,8 @@ TEST(ShowRequestWatchTest, AThousandSilentConnectionsDelayNoTickAndASecondStartI
     const std::string runtime = dir.file("runtime");
     ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
     const std::string schedule = dir.file("bs.dat");
-    const EnvironmentLookup env = environmentOf({{"XDG_RUNTIME_DIR", runtime}});
+    const EnvironmentLookup env =
+        environmentOf({{"XDG_RUNTIME_DIR", runtime}, {"HOME", dir.file("home")}});
     const std::string socketPath =
         SingleInstance::folderFor(env) + SingleInstance::nameFor(schedule) + ".socket";
 

@@ -110,6 +110,7 @@ public:
     HolderProcess& operator=(const HolderProcess&) = delete;
 
     bool holds() const { return held_; }
+    pid_t pid() const { return pid_; }
     void signal(int sig) const { kill(pid_, sig); }
     // Kills it and waits until it is gone.
     void end() {
@@ -340,9 +341,34 @@ void expectNoAnswerAtTheBound(const std::function<Outcome(std::chrono::milliseco
     EXPECT_LT(took, failureBound);
 }
 
+// A holder that is never reached: the claim gives up at its bound, and not
+// before, and names the holder.
 TEST_F(StartingHolderTest, AHolderThatNeverListensIsGivenUpOn) {
     ASSERT_GE(lock, 0);
-    expectNoAnswerAtTheBound([&](auto patience) { return claim(patience); });
+    const auto start = std::chrono::steady_clock::now();
+    const SingleInstance claimed(schedule, env, 2s);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(claimed.outcome(), Outcome::Unreachable);
+    EXPECT_EQ(claimed.holder(), getpid());
+    EXPECT_GE(took, 2s);
+    EXPECT_LT(took, failureBound);
+}
+
+// A start at login asks nothing of a holder: it learns that the schedule is
+// held, and by whom, without waiting and without a word to the holder.
+TEST_F(StartingHolderTest, AQuietClaimAsksTheHolderNothing) {
+    ASSERT_GE(lock, 0);
+    unlink(socketFile().c_str());
+    const int listener = listeningAt(socketFile());
+    ASSERT_GE(listener, 0);
+    const auto start = std::chrono::steady_clock::now();
+    const SingleInstance quiet(schedule, env, 60s, SingleInstance::Ask::Nothing);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, failureBound);
+    EXPECT_EQ(quiet.outcome(), Outcome::Elsewhere);
+    EXPECT_EQ(quiet.holder(), getpid());
+    EXPECT_EQ(quiet.socket(), -1);
+    EXPECT_EQ(firstConnectionSent(listener, 0ms), "(nobody connected)");
+    close(listener);
 }
 
 TEST_F(StartingHolderTest, AHolderThatListensAndNeverAnswersIsGivenUpOn) {
@@ -408,16 +434,63 @@ TEST_F(SingleInstanceTest, TheFallbackFolderIsMadeClosedToOthersAndServesAsWell)
     EXPECT_TRUE(holder.shows(1));
 }
 
+// The program then runs without a socket, and says why; it holds the
+// schedule's lock all the same.
 TEST_F(SingleInstanceTest, AFolderThatIsNotTheUsersAloneIsNeverUsed) {
+    std::ofstream(schedule).put('\0');
     mkdir(guardFolder().c_str(), 0700);
     chmod(guardFolder().c_str(), 0770);
-    EXPECT_THROW(claim(), std::system_error) << "a folder open to the group";
+    {
+        const SingleInstance open(schedule, env);
+        EXPECT_EQ(open.outcome(), Outcome::Holder) << "a folder open to the group";
+        EXPECT_EQ(open.socket(), -1);
+        EXPECT_NE(open.handoverProblem().find(guardFolder()), std::string::npos)
+            << open.handoverProblem();
+        EXPECT_TRUE(fs::is_empty(guardFolder()));
+        EXPECT_EQ(claim(200ms), Outcome::Unreachable);
+    }
     fs::remove(guardFolder());
 
     mkdir(dir.file("elsewhere").c_str(), 0700);
     fs::create_directory_symlink(dir.file("elsewhere"), runtime + "/velmora");
-    EXPECT_THROW(claim(), std::system_error) << "a link to a private folder";
+    const SingleInstance linked(schedule, env);
+    EXPECT_EQ(linked.outcome(), Outcome::Holder) << "a link to a private folder";
+    EXPECT_EQ(linked.socket(), -1);
+    EXPECT_FALSE(linked.handoverProblem().empty());
     EXPECT_TRUE(fs::is_empty(dir.file("elsewhere")));
+}
+
+// Starts from environments that name other runtime and state folders meet
+// on the schedule file itself: the second learns which process holds it.
+// So do starts on a schedule not made yet, through the lock in the state
+// folder.
+TEST_F(SingleInstanceTest, AStartFromAnotherEnvironmentLearnsWhichProcessHoldsTheSchedule) {
+    const EnvironmentLookup loginShell = environmentOf({{"HOME", home}});
+    const EnvironmentLookup otherHome = environmentOf({{"HOME", dir.file("other-home")}});
+    const struct {
+        const char* what;
+        bool made;
+        EnvironmentLookup holderEnv;
+        EnvironmentLookup startEnv;
+    } cases[] = {
+        {"a login shell after the session", true, env, loginShell},
+        {"the session after a login shell", true, loginShell, env},
+        {"another home", true, env, otherHome},
+        {"a schedule not made yet", false, env, loginShell},
+    };
+    for (const auto& c : cases) {
+        fs::remove(schedule);
+        if (c.made) {
+            std::ofstream(schedule).put('\0');
+        }
+        HolderProcess holder(schedule, c.holderEnv);
+        ASSERT_TRUE(holder.holds()) << c.what;
+        const SingleInstance second(schedule, c.startEnv, 200ms);
+        EXPECT_EQ(second.outcome(), Outcome::Unreachable) << c.what;
+        EXPECT_EQ(second.holder(), holder.pid()) << c.what;
+        EXPECT_EQ(second.socket(), -1) << c.what;
+        EXPECT_EQ(SingleInstance(schedule, c.holderEnv).outcome(), Outcome::Shown) << c.what;
+    }
 }
 
 // A socket's address holds 107 bytes of path; a folder deeper than that is
@@ -430,7 +503,8 @@ TEST_F(SingleInstanceTest, AFolderTooLongForASocketAddressServesAsWell) {
         EnvironmentLookup env;
         std::string folder;
     } cases[] = {
-        {"a deep runtime folder", environmentOf({{"XDG_RUNTIME_DIR", deep}}), deep + "/velmora/"},
+        {"a deep runtime folder", environmentOf({{"XDG_RUNTIME_DIR", deep}, {"HOME", home}}),
+         deep + "/velmora/"},
         {"a deep home", environmentOf({{"HOME", deep + "/home"}}),
          deep + "/home/.local/state/velmora/"},
     };
@@ -517,8 +591,48 @@ TEST_F(SquatterTest, AFolderOfAnotherUserWhereTheGuardGoesIsNeverUsed) {
     squat(SingleInstance::folderFor(fallback));
     ASSERT_GE(squatter, 0);
     ASSERT_GE(squatterLock, 0);
-    EXPECT_THROW(SingleInstance(schedule, fallback), std::system_error);
+    const SingleInstance instance(schedule, fallback);
+    EXPECT_EQ(instance.outcome(), Outcome::Holder);
+    EXPECT_EQ(instance.socket(), -1);
+    EXPECT_FALSE(instance.handoverProblem().empty());
+    EXPECT_FALSE(instance.lock().holdsAny());
     EXPECT_EQ(firstConnectionSent(squatter, 0ms), "(nobody connected)");
+}
+
+// Another user who may read the schedule file may lock it too: the start
+// passes over that lock instead of taking it for a program of its own
+// user's, and says so.
+TEST_F(SquatterTest, AnotherUsersLockOnTheScheduleFileIsPassedOver) {
+    std::ofstream(schedule).put('\0');
+    chmod(schedule.c_str(), 0644);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t stranger = fork();
+    if (stranger == 0) {
+        close(ready[0]);
+        const int fd = setgid(Unprivileged::nobody) == 0 && setuid(Unprivileged::nobody) == 0
+                           ? open(schedule.c_str(), O_RDONLY)
+                           : -1;
+        const char held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+        [[maybe_unused]] const ssize_t n = write(ready[1], &held, 1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char held = 0;
+    ASSERT_EQ(read(ready[0], &held, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(held, 'y');
+    {
+        ServedHolder holder(schedule, env);
+        EXPECT_EQ(holder.outcome(), Outcome::Holder);
+        EXPECT_EQ(SingleInstance(schedule, env).outcome(), Outcome::Shown);
+        EXPECT_TRUE(holder.shows(1));
+    }
+    const SingleInstance alone(schedule, env);
+    EXPECT_EQ(alone.lock().stranger(), stranger);
+    kill(stranger, SIGKILL);
+    waitpid(stranger, nullptr, 0);
 }
 
 // Programs of different versions must agree on the name.
