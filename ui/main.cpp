@@ -10,6 +10,7 @@
 #include "ui/WaylandSession.h"
 
 #include <QApplication>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -64,10 +65,12 @@ void say(const char* line) {
 }
 
 // Claims the schedule for this process, or hands over to the program that
-// holds it. What the claim could not set up it leaves out: the program runs
-// all the same, since its chimes matter more, and says why.
-SingleInstance claimSchedule(const std::string& schedule) {
-    SingleInstance instance(schedule, [](const char* name) { return std::getenv(name); });
+// holds it, asking it for its window unless `ask` says nothing. What the
+// claim could not set up it leaves out: the program runs all the same, since
+// its chimes matter more, and says why.
+SingleInstance claimSchedule(const std::string& schedule, SingleInstance::Ask ask) {
+    SingleInstance instance(
+        schedule, [](const char* name) { return std::getenv(name); }, std::chrono::seconds(2), ask);
     if (instance.outcome() != SingleInstance::Outcome::Holder) {
         return instance;
     }
@@ -120,8 +123,13 @@ int main(int argc, char* argv[]) {
     }
 
     // The schedule is claimed before the toolkit starts: a second start hands
-    // over to the running program without connecting to any display.
-    SingleInstance instance = claimSchedule(dataDir + "bs.dat");
+    // over to the running program without connecting to any display. A start
+    // at login that finds the program running already (a second autostart
+    // entry, a new login after the session crashed) leaves it as it is: it
+    // brings up no window and ends.
+    SingleInstance instance =
+        claimSchedule(dataDir + "bs.dat", options.atLogin() ? SingleInstance::Ask::Nothing
+                                                            : SingleInstance::Ask::ToShow);
     switch (instance.outcome()) {
     case SingleInstance::Outcome::Holder:
         break;

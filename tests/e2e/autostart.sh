@@ -9,7 +9,8 @@
 # entry into PREFIX/etc/xdg/autostart, which the session reads through
 # XDG_CONFIG_DIRS. At login the entry's command ends at once, saying nothing,
 # for a user without a schedule, and starts the program, hidden in the tray,
-# for one with a schedule. A copy of the entry with Hidden=true in the
+# for one with a schedule, and a second such start while it runs ends without
+# bringing up its window. A copy of the entry with Hidden=true in the
 # user's ~/.config/autostart switches it off, and once the program is gone
 # the entry runs nothing.
 set -euo pipefail
@@ -97,9 +98,22 @@ started+=("$pid")
 wait_for 40 docked || fail "the program started at login did not dock in the tray"
 sleep 1
 no_window_shown || fail "the program started at login shows a window: $(shown_windows)"
+pass "for a user with a schedule the login starts the program, hidden in the tray"
+
+# A second start at login while the program runs (a second entry, a login
+# after the session crashed) ends at once and brings up no window.
+holder=$pid first=$login
+login second-login
+over second-login
+ran second-login || fail "the second login did not run \"$command\": $(cat "$scratch/second-login.log")"
+grep -qx 'ended 0' "$scratch/second-login.log" ||
+    fail "the second start at login did not end with status 0: $(cat "$scratch/second-login.log")"
+sleep 1
+no_window_shown "$holder" || fail "a second start at login brought up the window: $(shown_windows)"
+pid=$holder login=$first
 stop "$pid"
 over with-schedule
-pass "for a user with a schedule the login starts the program, hidden in the tray"
+pass "a second start at login, with the program running, ends and shows no window"
 
 # Switched off the desktops' way: the user's copy, Hidden=true.
 mkdir -p "$user/home/.config/autostart"
