@@ -52,7 +52,8 @@ auto guardedSlot(TForm1* form, void (TForm1::*handler)()) {
 TForm1::TForm1(std::string dataDir, std::unique_ptr<MediaPlayer> player, const Clock& clock)
     : MediaPlayer1(std::move(player)), clock_(clock),
       file_(dataDir + "bs.dat", stateLocation([](const char* name) { return std::getenv(name); })),
-      model_(itms, ImageList1, clock_), tick_(itms, lastpos, *MediaPlayer1, clock_, *this, host_) {
+      model_(itms, ImageList1, clock_),
+      tick_(itms, lastpos, *MediaPlayer1, clock_, *this, host_, record_) {
     buildShell();
     bindEvents();
     setBoxFallbackOwner(this);
