@@ -4,7 +4,11 @@
 //       saves COUNT entries at FILE, each due SECONDS from now, titled TITLE
 //       and ringing the sound file RING (both UTF-8; with more than one entry
 //       each title gets its number); with STEP, each entry after the first
-//       is due STEP seconds after the one before
+//       is due STEP seconds after the one before. Each is stored as its time
+//       of day, as the program stores an entry of its daily timetable: one
+//       due a few seconds past midnight fires then, whether the program
+//       starts before midnight (its table moves on to the new day at
+//       midnight) or after it
 //   ScheduleTool list FILE
 //       prints each whole record of FILE as TITLE|RING in UTF-8, one a line
 //   ScheduleTool times FILE
@@ -27,13 +31,15 @@ namespace {
 void write(const char* file, std::size_t count, double seconds, const std::string& title,
            const char* ring, double step) {
     const SystemClock clock;
+    const TDateTime today = dateOf(clock.now());
     const TDateTime due = clock.now() + seconds / SecsPerDay;
     std::vector<ScheduleEntry> entries;
     for (std::size_t i = 0; i < count; ++i) {
         const std::string numbered = count > 1 ? title + " " + std::to_string(i + 1) : title;
-        entries.push_back({numbered, due + static_cast<double>(i) * step / SecsPerDay, ring});
+        const TDateTime time = due + static_cast<double>(i) * step / SecsPerDay;
+        entries.push_back({numbered, today + (time - dateOf(time)), ring});
     }
-    writeSchedule(file, entries, dateOf(clock.now()));
+    writeSchedule(file, entries, today);
 }
 
 void list(const char* file) {
