@@ -39,8 +39,8 @@ TDateTime windowEnd(TDateTime time) {
 } // namespace
 
 ChimeTick::ChimeTick(ItemTable& itms, std::int32_t& lastpos, MediaPlayer& player,
-                     const Clock& clock, ChimeView& view, ChimeHost& host)
-    : itms_(itms), player_(player), clock_(clock), view_(view), host_(host),
+                     const Clock& clock, ChimeView& view, ChimeHost& host, ChimeRecord& record)
+    : itms_(itms), player_(player), clock_(clock), view_(view), host_(host), record_(record),
       watch_(lastpos, player, view), memory_(itms), keptWaiting_(itms) {
     player_.setListener(this);
 }
@@ -90,6 +90,7 @@ void ChimeTick::rollOver(TDateTime now) {
     const std::vector<bool> flags = memory_.flagsOf(today);
     memory_.keep(day_);
     itms_.redate(today - day_, flags);
+    record_.dayChanged(day_, today);
     day_ = today;
     view_.dayChanged(today);
 }
@@ -135,6 +136,7 @@ bool ChimeTick::catchUp(TDateTime now) {
         }
         itms_.mark(i, true);
         told.push_back({itms_[i].time, itms_[i].title.text()});
+        record_.missed(told.back().title, told.back().time);
     }
     if (!told.empty()) {
         view_.setStatusText(missedStatus(told.size()));
@@ -185,7 +187,8 @@ void ChimeTick::keepWaiting(TDateTime now) {
 
 void ChimeTick::fire(std::size_t i) {
     itms_.fire(i);
-    firing_ = Firing{itms_[i].title.text()};
+    firing_ = Firing{itms_[i].title.text(), itms_[i].time};
+    record_.fired(firing_->title, firing_->time, (clock_.now() - firing_->time) * SecsPerDay);
     player_.FileName = itms_[i].ring.text();
     player_.Open();
 }
@@ -198,6 +201,7 @@ void ChimeTick::opened() {
     announce(firing_->title, announcementSuffix);
     watch_.started();
     view_.chimeStarted(firing_->title);
+    sounded_ = std::move(firing_);
     firing_.reset();
 }
 
@@ -207,11 +211,17 @@ void ChimeTick::openFailed(const EMCIDeviceError& error) {
     }
     announce(firing_->title, silentSuffix);
     watch_.announced();
+    record_.couldNotSound(firing_->title, firing_->time, error.message());
     firing_.reset();
     view_.firingFailed(error.message());
 }
 
 void ChimeTick::stopSound() {
+    if (firing_) {
+        record_.stopped(firing_->title, firing_->time);
+    } else if (watch_.playing() && sounded_) {
+        record_.stopped(sounded_->title, sounded_->time);
+    }
     player_.Close();
     if (firing_) {
         // The entry is still shown, though nothing will sound for it.

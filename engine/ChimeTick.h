@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/ItemTable.h"
 #include "engine/ChimeHost.h"
+#include "engine/ChimeRecord.h"
 #include "engine/ChimeView.h"
 #include "engine/DayMemory.h"
 #include "engine/EntryFlags.h"
@@ -16,7 +17,9 @@
 // changed, let waiting events run, watch whether a ring tone still plays,
 // catch up with entries whose time went by unseen, and fire the first entry
 // that falls due. A firing asks the player to open the entry's sound and is
-// completed when the player answers; until then no other entry fires.
+// completed when the player answers; until then no other entry fires. Each
+// firing, missed entry, sound that could not play, stop and change of day
+// is told to the record.
 //
 // After each tick, secondsToNextTick() says when the next one is wanted:
 // in a second while the window is shown, a sound plays or an entry's firing
@@ -25,7 +28,7 @@
 class ChimeTick : private MediaPlayer::Listener {
 public:
     ChimeTick(ItemTable& itms, std::int32_t& lastpos, MediaPlayer& player, const Clock& clock,
-              ChimeView& view, ChimeHost& host);
+              ChimeView& view, ChimeHost& host, ChimeRecord& record);
     ~ChimeTick();
     ChimeTick(const ChimeTick&) = delete;
     ChimeTick& operator=(const ChimeTick&) = delete;
@@ -43,9 +46,10 @@ public:
     void setDay(TDateTime day) { day_ = day; }
 
 private:
-    // A firing whose sound is being opened.
+    // The entry a firing sounds.
     struct Firing {
         AnsiString title;
+        TDateTime time;
     };
     // What the last scan that fired nothing and found nothing near learnt:
     // while the table's count of changes stands still and the clock reads
@@ -82,10 +86,13 @@ private:
     const Clock& clock_;
     ChimeView& view_;
     ChimeHost& host_;
+    ChimeRecord& record_;
     PlaybackWatch watch_;
     DayMemory memory_;
     TDateTime day_ = 0;
+    // The firing whose sound is being opened, and the last one that sounded.
     std::optional<Firing> firing_;
+    std::optional<Firing> sounded_;
     // The moment up to which every entry's window has been looked at, and
     // the entries found due since but kept from firing by another.
     std::optional<TDateTime> seen_;

@@ -14,8 +14,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// The child waits 5 s for a file to be ready to play; its own start, with
-// GStreamer's, may take a few seconds more on a busy machine.
+// GStreamer's set-up in a fresh child takes tens of milliseconds once its
+// registry of plug-ins is built; building it, at a user's first chime or
+// after an update, took over 8 s on a busy machine under the sanitizers.
+constexpr auto startTimeout = 60s;
+// Then the child waits 5 s for a file to be ready to play, and needs a
+// little more for its checks of the file and its answer on a busy machine.
 constexpr auto openTimeout = 5s + 3s;
 // An answer comes within a millisecond; a "play" before it may hold it back
 // by up to half a second while the sound starts.
@@ -29,7 +33,8 @@ constexpr auto exitGrace = 50ms;
 constexpr auto reapPeriod = 10ms;
 
 const std::string lost = "无法播放声音文件：播放程序意外结束";
-const std::string timedOut = "打开声音文件超时";
+const std::string startTimedOut = "无法播放声音文件：播放程序启动超时";
+const std::string openTimedOut = "打开声音文件超时";
 
 std::string line(std::string_view word) {
     return PlayerMessage{std::string(word), {}}.line();
@@ -46,7 +51,9 @@ ProcessMediaPlayer::ProcessMediaPlayer(std::string program, std::string audioSin
     : program_(std::move(program)), audioSink_(std::move(audioSink)) {
     openTimer_.setSingleShot(true);
     answerTimer_.setSingleShot(true);
-    QObject::connect(&openTimer_, &QTimer::timeout, [this] { failOpen(timedOut); });
+    QObject::connect(&openTimer_, &QTimer::timeout, [this] {
+        failOpen(state_ == State::Starting ? Failure::StartTimedOut : Failure::OpenTimedOut);
+    });
     // A child that does not tell its position in time hangs: the sound is over.
     QObject::connect(&answerTimer_, &QTimer::timeout, [this] { stop(); });
     QObject::connect(&reapTimer_, &QTimer::timeout, [this] { reapLeaving(); });
@@ -62,23 +69,24 @@ ProcessMediaPlayer::~ProcessMediaPlayer() {
 
 void ProcessMediaPlayer::Open() {
     Close();
-    state_ = State::Opening;
+    state_ = State::Starting;
     std::string why;
     if (!startChild(why)) {
         // Told from the event loop, as every answer is.
         QTimer::singleShot(0, &anchor_, [this, why] {
-            if (state_ == State::Opening && !child_) {
-                failOpen(why);
+            if (state_ == State::Starting && !child_) {
+                failOpen(Failure::Refused, why);
             }
         });
         return;
     }
-    // Stored names are ANSI text; Linux file names are UTF-8. A child that
-    // does not take its request ends its output, which fails the Open.
+    // Stored names are ANSI text; Linux file names are UTF-8. The child
+    // reads the request once it has started; one that does not take it ends
+    // its output, which fails the Open.
     child_->post(PlayerMessage{std::string(PlayerMessage::Open), ansi::toUtf8(FileName)}.line());
     answers_ = new QSocketNotifier(child_->output(), QSocketNotifier::Read, &anchor_);
     QObject::connect(answers_, &QSocketNotifier::activated, [this] { readAnswers(); });
-    openTimer_.start(openTimeout);
+    openTimer_.start(startTimeout);
 }
 
 bool ProcessMediaPlayer::startChild(std::string& why) {
@@ -156,22 +164,34 @@ void ProcessMediaPlayer::readAnswers() {
         }
         if (!*next) {
             // Nonsense: the child cannot be trusted to play on.
-            state_ == State::Opening ? failOpen(lost) : stop();
+            state_ == State::Open ? stop() : failOpen(Failure::Lost);
             return;
         }
         heard(**next);
     }
     if (!more && child_) {
         // Gone before it said why.
-        state_ == State::Opening ? failOpen(lost) : stop();
+        state_ == State::Open ? stop() : failOpen(Failure::Lost);
     }
 }
 
 void ProcessMediaPlayer::heard(const PlayerMessage& message) {
     const std::optional<std::int32_t> ms = message.milliseconds();
+    if (state_ == State::Starting) {
+        if (message.word == PlayerMessage::Failed) {
+            failOpen(Failure::Refused, message.argument);
+        } else if (message.word == PlayerMessage::Started) {
+            // From here on the Open has its own bound.
+            state_ = State::Opening;
+            openTimer_.start(openTimeout);
+        } else {
+            failOpen(Failure::Lost);
+        }
+        return;
+    }
     if (state_ == State::Opening) {
         if (message.word == PlayerMessage::Failed) {
-            failOpen(message.argument);
+            failOpen(Failure::Refused, message.argument);
         } else if (message.word == PlayerMessage::Ready && ms) {
             openTimer_.stop();
             state_ = State::Open;
@@ -180,7 +200,7 @@ void ProcessMediaPlayer::heard(const PlayerMessage& message) {
                 listener()->opened();
             }
         } else {
-            failOpen(lost);
+            failOpen(Failure::Lost);
         }
         return;
     }
@@ -213,8 +233,12 @@ void ProcessMediaPlayer::stop() {
     asked_ = false;
 }
 
-void ProcessMediaPlayer::failOpen(const std::string& utf8) {
-    const bool hung = utf8 == timedOut;
+void ProcessMediaPlayer::failOpen(Failure failure, const std::string& refusal) {
+    const bool hung = failure == Failure::StartTimedOut || failure == Failure::OpenTimedOut;
+    const std::string& utf8 = failure == Failure::Refused         ? refusal
+                              : failure == Failure::Lost          ? lost
+                              : failure == Failure::StartTimedOut ? startTimedOut
+                                                                  : openTimedOut;
     dropAnswers();
     openTimer_.stop();
     if (child_) {

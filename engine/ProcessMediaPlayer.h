@@ -22,13 +22,15 @@ class PlayerProcess;
 // of PlayerMessage.
 //
 // Nothing here waits on the child: its answers arrive through the event
-// loop. An Open that the child does not answer as long as the child itself
-// waits for the file, and a little more, fails and the child is killed; a
-// position asked for and not told within a bound means a hung child, which
-// is killed. A child that has gone (it crashed, was killed, hung, or exited
-// early) leaves a stopped sound: the position stays at the last one heard.
-// One that goes during Open fails the Open. Children that are done are told
-// to go, given a moment, then killed, and always reaped.
+// loop. A child first sets up GStreamer, which on a cold start scans every
+// plug-in and on a busy machine takes a while; only then is its Open bounded
+// by as long as the child itself waits for the file, and a little more. A
+// set-up that does not end within a far longer bound, or an Open not
+// answered within its own, fails and the child is killed; a position asked
+// for and not told within a bound means a hung child, which is killed. A child that has gone (it
+// crashed, was killed, hung, or exited early) leaves a stopped sound: the position stays at the
+// last one heard. One that goes during Open fails the Open. Children that are done are told to go,
+// given a moment, then killed, and always reaped.
 class ProcessMediaPlayer final : public MediaPlayer {
 public:
     // program: the player program; empty for velmora-player found beside the
@@ -62,7 +64,11 @@ public:
     bool allReaped() const { return leaving_.empty(); }
 
 private:
-    enum class State { Over, Opening, Open };
+    // Starting: the child sets up GStreamer; Opening: it opens the file.
+    enum class State { Over, Starting, Opening, Open };
+    // Why an Open fails: the child refused it or could not start (with a
+    // message), went or talked nonsense, or took too long.
+    enum class Failure { Refused, Lost, StartTimedOut, OpenTimedOut };
     struct Leaving {
         std::unique_ptr<PlayerProcess> child;
         std::chrono::steady_clock::time_point killAt;
@@ -76,7 +82,8 @@ private:
     void heard(const PlayerMessage& message);
     // The open sound is over; its child, if any, is let go.
     void stop();
-    void failOpen(const std::string& utf8);
+    // Fails the Open; `refusal` is the message of a refused one (UTF-8).
+    void failOpen(Failure failure, const std::string& refusal = {});
     // Tells the child to go and reaps it later, killing it if it stays.
     void letGo(std::unique_ptr<PlayerProcess> child, std::chrono::milliseconds grace) noexcept;
     void reapLeaving() noexcept;

@@ -155,10 +155,14 @@ void GstMediaPlayer::PipelineDeleter::operator()(GstElement* pipeline) const noe
 
 GstMediaPlayer::GstMediaPlayer(std::string audioSink) : audioSink_(std::move(audioSink)) {}
 
+void GstMediaPlayer::start() {
+    startGStreamer();
+}
+
 void GstMediaPlayer::Open(const std::string& path) {
     Close();
     auto file = std::make_unique<RingFile>(path);
-    startGStreamer();
+    start();
     const bool automatic = audioSink_.empty();
     const Object output = automatic ? automaticOutput() : describedOutput(audioSink_);
     Pipeline pipeline = createPipeline(file->uri(), output.get());

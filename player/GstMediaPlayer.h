@@ -10,10 +10,10 @@
 typedef struct _GstElement GstElement;
 
 // The player process's engine on GStreamer: one audio-only playbin per
-// opened file, the format found from the file's content. GStreamer starts at
-// the first Open. Everything runs on the caller's thread: the pipeline's bus
-// is read synchronously, and no GStreamer thread ever calls into the caller.
-// Only a regular file is opened, and every wait in Open is bounded.
+// opened file, the format found from the file's content. GStreamer starts
+// once per process, at start() or at the first Open. Everything runs on the caller's thread: the
+// pipeline's bus is read synchronously, and no GStreamer thread ever calls into the caller. Only a
+// regular file is opened, and every wait in Open is bounded.
 class GstMediaPlayer final {
 public:
     // audioSink: a GStreamer description of the audio output, such as
@@ -21,6 +21,11 @@ public:
     // choice, which must find a real device: Open fails rather than play
     // into a fake output that nobody hears.
     explicit GstMediaPlayer(std::string audioSink = {});
+
+    // Starts GStreamer, unless it has started: on a cold start it scans
+    // every plug-in first, which takes long on a busy machine. Raises
+    // OpenFailure if it cannot start, then and at every later call.
+    static void start();
     // Closes any open file.
     ~GstMediaPlayer() = default;
     GstMediaPlayer(const GstMediaPlayer&) = delete;

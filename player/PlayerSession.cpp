@@ -20,6 +20,9 @@ PlayerSession::PlayerSession(int in, int out, std::string audioSink)
     : in_(in), out_(out), requests_(in), player_(std::move(audioSink)) {}
 
 int PlayerSession::run() {
+    if (const std::optional<int> code = setUp()) {
+        return *code;
+    }
     if (const std::optional<int> code = open()) {
         return *code;
     }
@@ -28,6 +31,22 @@ int PlayerSession::run() {
         step = playing();
     }
     return step == Step::Wrong ? WrongRequest : Done;
+}
+
+// The program is told once GStreamer has started, before any request is
+// read, so that it bounds the open apart from a start that takes long. No
+// exit code once the program knows.
+std::optional<int> PlayerSession::setUp() {
+    try {
+        GstMediaPlayer::start();
+    } catch (const OpenFailure& e) {
+        LineWriter(out_).write(PlayerMessage{std::string(PlayerMessage::Failed), e.what()}.line());
+        return NotOpened;
+    }
+    if (!LineWriter(out_).write(PlayerMessage{std::string(PlayerMessage::Started), {}}.line())) {
+        return Done;
+    }
+    return std::nullopt;
 }
 
 // The first request names the file; nothing else is served before it. No

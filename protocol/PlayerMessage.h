@@ -11,6 +11,13 @@
 // byte below "!" and DEL are written as "%" and two hex digits, the rest as
 // they are, so that a UTF-8 path or message stays readable.
 //
+// The player says first, unasked, once its media framework is set up:
+//                                started          or   failed MESSAGE
+// and only then reads requests. The set-up is GStreamer's start, which on
+// a cold start (the first of a user, or after an update) scans every
+// plug-in and may take long on a busy machine; the program bounds it apart
+// from the open that follows.
+//
 // The program asks:            the player answers:
 //   open PATH                    ready DURATION   or   failed MESSAGE
 //   play                         (nothing)
@@ -27,6 +34,7 @@ struct PlayerMessage {
     static constexpr std::string_view Play = "play";
     static constexpr std::string_view Position = "position";
     static constexpr std::string_view Close = "close";
+    static constexpr std::string_view Started = "started";
     static constexpr std::string_view Ready = "ready";
     static constexpr std::string_view Failed = "failed";
     static constexpr std::string_view At = "at";

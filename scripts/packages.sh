@@ -6,6 +6,8 @@ VELMORA_RUN_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev libgl-dev
     libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+    # the record of what the program does, in the session's journal
+    libsystemd-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
     gstreamer1.0-libav gstreamer1.0-pulseaudio
     fonts-arphic-uming fontconfig
@@ -37,6 +39,8 @@ VELMORA_TEST_PACKAGES=(
     faketime
     # an XDG autostart runner, for the start with the session
     dex
+    # a systemd-journald of the test's own, and journalctl to read it
+    systemd
     # the accessibility bus and a client that reads it
     python3-pyatspi at-spi2-core dbus-x11
     # notification servers: a mock that records its calls, and a real one

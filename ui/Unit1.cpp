@@ -54,7 +54,8 @@ TForm1::TForm1(std::string dataDir, std::unique_ptr<MediaPlayer> player, const C
     : MediaPlayer1(std::move(player)), clock_(clock),
       file_(dataDir + "bs.dat", stateLocation([](const char* name) { return std::getenv(name); }),
             lock),
-      model_(itms, ImageList1, clock_), tick_(itms, lastpos, *MediaPlayer1, clock_, *this, host_) {
+      model_(itms, ImageList1, clock_),
+      tick_(itms, lastpos, *MediaPlayer1, clock_, *this, host_, record_) {
     buildShell();
     bindEvents();
     setBoxFallbackOwner(this);

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/ItemTable.h"
 #include "core/ScheduleFile.h"
+#include "engine/ChimeActivity.h"
 #include "engine/ChimeTick.h"
 #include "engine/MediaPlayer.h"
 #include "ui/ClockChangeWatch.h"
@@ -186,6 +187,8 @@ private:
     ScheduleFile file_;
     ScheduleModel model_;
     ToolkitHost host_;
+    // What the tick did, as lines of the program's record.
+    ChimeActivity record_;
     ChimeTick tick_;
     ClockChangeWatch clockWatch_;
     ZoneChangeWatch zoneWatch_;

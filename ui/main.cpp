@@ -1,6 +1,7 @@
 #include "core/ScheduleLocation.h"
 #include "core/SystemClock.h"
 #include "core/system/ExecutableDir.h"
+#include "core/system/SessionJournal.h"
 #include "core/system/SingleInstance.h"
 #include "engine/ProcessMediaPlayer.h"
 #include "ui/ShowRequestWatch.h"
@@ -171,8 +172,11 @@ int main(int argc, char* argv[]) {
         });
     }
 
-    // The program's parts: the clock, the ring-tone player and the window
-    // over the schedule's folder.
+    // The program's parts: the record of what it does in the session's
+    // journal, the clock, the ring-tone player and the window over the
+    // schedule's folder.
+    const SessionJournal journal;
+    setActivityRecord([journal](const ActivityLine& line) { journal.write(line); });
     const SystemClock clock;
     TForm1 Form1(dataDir, std::make_unique<ProcessMediaPlayer>(), clock, &instance.lock());
     if (Form1.wasClosed()) {

@@ -14,8 +14,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/../tools/session.sh"
 scenario_begin --bus screen-reader "$1" "$2" xvfb atspi sound 3
 
 # The entry fires about 9 s after the start, once it is less than 6 s away;
-# without a tray the window is shown at start.
+# without a tray the window is shown at start. Due past midnight, it would
+# be a past entry of today until then: the scenario starts on its day.
 title="无障碍测试"
+same_day_for 60
 start_program 15 "$title" "$tone"
 /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/atspi-check.py" "$title" ||
     fail "a screen reader does not find the program as it should"

@@ -25,6 +25,9 @@ runsOnWayland() {
 }
 
 export QT_QPA_PLATFORM=wayland
+# Where no journal is, the record's line of the new day would come on
+# stderr at midnight: the scenario keeps to one day.
+same_day_for 120
 start_program 3600 "端到端测试" /tmp/none.wav
 runsOnWayland "with the user's QT_QPA_PLATFORM=wayland"
 [ -z "$(windows_of "$pid")" ] || fail "with the user's QT_QPA_PLATFORM=wayland the program has an X window"

@@ -13,6 +13,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/../tools/session.sh"
 scenario_begin wayland-xwayland "$1" "$2" weston
 unset QT_QPA_PLATFORM
 
+# Where no journal is, the record's line of the new day would come on
+# stderr at midnight: the scenario keeps to one day.
+same_day_for 120
 start_program 3600 "端到端测试" /tmp/none.wav
 wait_for 40 window_shown || fail "on a Wayland session the program shows no X window"
 [ "$(xdotool getwindowname "$form")" = Velmora ] ||

@@ -202,7 +202,7 @@ TEST_F(TickFixture, TheHourThatDaylightSavingSkipsIsCaughtUp) {
     ItemTable table;
     table.append(u("两点半"), day + 2.5 / 24, u("/a.wav"));
     table.append(u("两点五十七"), day + (2 + 57.0 / 60) / 24, u("/b.wav"));
-    ChimeTick zoned(table, lastpos, player, zone, view, view);
+    ChimeTick zoned(table, lastpos, player, zone, view, view, record);
     zoned.setDay(day);
     zoned.run();
     zone.at = utc(2026, 3, 29, 1, 0, 0); // 03:00:00 CEST

@@ -50,7 +50,7 @@ TEST_F(ChimeTickTest, TheScanFiresOnlyInsideTheWindow) {
                             DueCase{-6.001, false}, DueCase{6.9, false}, DueCase{-7.5, false}}) {
         ItemTable table;
         table.append(AnsiString("t"), noon + c.offsetSeconds * second, AnsiString("/a.wav"));
-        ChimeTick scan(table, lastpos, player, clock, view, view);
+        ChimeTick scan(table, lastpos, player, clock, view, view, record);
         scan.setDay(dateOf(noon));
         scan.run();
         EXPECT_EQ(table[0].done, c.due) << c.offsetSeconds;
@@ -227,7 +227,7 @@ TEST_F(ChimeTickTest, QuietTicksEndWhereTheClockNearsAnEntry) {
     for (const double offset : {20.0, -20.0}) {
         ItemTable table;
         table.append(AnsiString("t"), noon + offset * second, AnsiString("/a.wav"));
-        ChimeTick scan(table, lastpos, player, clock, view, view);
+        ChimeTick scan(table, lastpos, player, clock, view, view, record);
         scan.setDay(dateOf(noon));
         int firedAt = 0;
         for (int s = 0; s <= 20 && !table[0].done; ++s) {
@@ -330,7 +330,7 @@ TEST_F(ChimeTickTest, DaylightSavingChangesMoveNothingButMidnightDoes) {
         zone.at = first;
         const TDateTime day = dateOf(zone.now());
         table.append(AnsiString("t"), day + 8.0 / 24, AnsiString("/a.wav"));
-        ChimeTick zoned(table, lastpos, player, zone, view, view);
+        ChimeTick zoned(table, lastpos, player, zone, view, view, record);
         zoned.setDay(day);
         zoned.run();
         for (const Step& s : steps) {

@@ -117,8 +117,9 @@ struct OpenCase {
 
 class FailedOpenTest : public ::testing::TestWithParam<OpenCase> {};
 
-// A child that goes before it is ready fails the Open as soon as it goes,
-// well before the Open's own bound.
+// A child that goes before it is ready, or says what it should not, fails
+// the Open as soon as it does, well before the Open's own bound: in its
+// set-up or after it.
 TEST_P(FailedOpenTest, AChildThatGoesDuringOpenFailsIt) {
     ProcessMediaPlayer player(fakePlayer(GetParam().label, GetParam().script));
     PlayerAnswers answers(player);
@@ -133,16 +134,19 @@ TEST_P(FailedOpenTest, AChildThatGoesDuringOpenFailsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Children, FailedOpenTest,
-    ::testing::Values(OpenCase{"ExitsAtOnce", "exit 3"},
-                      OpenCase{"CrashesOnTheRequest", "read -r request\nkill -SEGV $$"},
-                      OpenCase{"AnswersNonsense", "read -r request\necho hello\nexec sleep 60"},
-                      OpenCase{"ReadyWithoutALength", "read -r request\necho ready"}),
+    ::testing::Values(
+        OpenCase{"ExitsAtOnce", "exit 3"}, OpenCase{"CrashesInItsSetUp", "kill -SEGV $$"},
+        OpenCase{"AnswersNonsenseFirst", "echo hello\nexec sleep 60"},
+        OpenCase{"ReadyBeforeItStarted", "read -r request\necho ready 3000\nexec sleep 60"},
+        OpenCase{"CrashesOnTheRequest", "echo started\nread -r request\nkill -SEGV $$"},
+        OpenCase{"AnswersNonsense", "echo started\nread -r request\necho hello\nexec sleep 60"},
+        OpenCase{"ReadyWithoutALength", "echo started\nread -r request\necho ready"}),
     [](const ::testing::TestParamInfo<OpenCase>& c) { return std::string(c.param.label); });
 
 // The loop goes on while the Open waits; after the child's own 5 s for the
-// file, and a margin for its start, the Open fails and the child is killed.
+// file, and a margin, the Open fails and the child is killed.
 TEST(PlayerChildTimeoutTest, AChildThatHangsBeforeReadyIsKilledAndTheOpenFails) {
-    ProcessMediaPlayer player(fakePlayer("hangs", "exec sleep 600"));
+    ProcessMediaPlayer player(fakePlayer("hangs", "echo started\nexec sleep 600"));
     PlayerAnswers answers(player);
     const LoopTurns turns;
     const auto start = Clock::now();
@@ -156,10 +160,24 @@ TEST(PlayerChildTimeoutTest, AChildThatHangsBeforeReadyIsKilledAndTheOpenFails) 
     EXPECT_TRUE(eventually([&] { return player.allReaped(); }));
 }
 
+// A set-up that never ends is bounded too, by far more than the Open.
+TEST(PlayerChildTimeoutTest, AChildThatNeverStartsIsKilledAfterALongerBound) {
+    ProcessMediaPlayer player(fakePlayer("never", "exec sleep 600"));
+    PlayerAnswers answers(player);
+    const auto start = Clock::now();
+    const std::optional<std::string> message =
+        answers.open(ansi::fromUtf8(longTone().string()), 300'000);
+    const auto took = Clock::now() - start;
+    EXPECT_EQ(message, "无法播放声音文件：播放程序启动超时");
+    EXPECT_GE(took, 50s);
+    EXPECT_EQ(player.childPid(), -1);
+    EXPECT_TRUE(eventually([&] { return player.allReaped(); }));
+}
+
 // A child that answers late, but within the bound, completes the Open.
 TEST(PlayerChildTimeoutTest, AChildThatAnswersLateButInTimeOpens) {
-    ProcessMediaPlayer player(fakePlayer("late", "read -r open\nsleep 6\necho ready 3000\n"
-                                                 "exec sleep 600"));
+    ProcessMediaPlayer player(fakePlayer("late", "echo started\nread -r open\nsleep 6\n"
+                                                 "echo ready 3000\nexec sleep 600"));
     PlayerAnswers answers(player);
     const LoopTurns turns;
     EXPECT_EQ(openFailure(answers), "");
@@ -168,11 +186,24 @@ TEST(PlayerChildTimeoutTest, AChildThatAnswersLateButInTimeOpens) {
     EXPECT_FALSE(player.over());
 }
 
+// A set-up that takes longer than the Open's own bound, as a cold start on
+// a busy machine does, does not count against the Open.
+TEST(PlayerChildTimeoutTest, ASlowSetUpDoesNotCountAgainstTheOpen) {
+    ProcessMediaPlayer player(fakePlayer("slow", "sleep 10\necho started\nread -r open\n"
+                                                 "echo ready 3000\nexec sleep 600"));
+    PlayerAnswers answers(player);
+    const auto start = Clock::now();
+    EXPECT_EQ(openFailure(answers), "");
+    EXPECT_GE(Clock::now() - start, 10s);
+    EXPECT_EQ(player.duration(), 3000);
+}
+
 // Ready, then gone: a request the child no longer reads raises no SIGPIPE
 // here (it would end the test), and the sound is a stopped one.
 TEST(PlayerChildEarlyExitTest, AChildThatExitsAfterReadyIsAStoppedSound) {
     const fs::path pidFile = sounds().dir() / "exits.pid";
-    ProcessMediaPlayer player(fakePlayer("exits", "read -r request\necho $$ >'" + pidFile.string() +
+    ProcessMediaPlayer player(fakePlayer("exits", "echo started\nread -r request\necho $$ >'" +
+                                                      pidFile.string() +
                                                       "'\necho ready 3000\nexec 0<&-\nsleep 0.5"));
     PlayerAnswers answers(player);
     ASSERT_EQ(openFailure(answers), "");
@@ -196,8 +227,9 @@ TEST(PlayerChildEarlyExitTest, AChildThatExitsAfterReadyIsAStoppedSound) {
 // position stays at the last one it told, and the loop went on meanwhile.
 TEST(PlayerChildHangTest, AChildThatStopsAnsweringIsKilledAndTheSoundStops) {
     ProcessMediaPlayer player(fakePlayer(
-        "stops", "read -r open\necho ready 3000\nread -r play\nread -r position\necho at 500\n"
-                 "exec sleep 600"));
+        "stops",
+        "echo started\nread -r open\necho ready 3000\nread -r play\nread -r position\necho at 500\n"
+        "exec sleep 600"));
     PlayerAnswers answers(player);
     ASSERT_EQ(openFailure(answers), "");
     player.Play();
@@ -218,8 +250,9 @@ TEST(PlayerChildHangTest, AChildThatStopsAnsweringIsKilledAndTheSoundStops) {
 // stood.
 TEST(PlayerChildHangTest, ASoundThatStandsStillIsGivenUp) {
     ProcessMediaPlayer player(fakePlayer(
-        "still", "read -r open\necho ready 3000\nread -r play\nwhile read -r request; do\n"
-                 "  echo at 500\ndone"));
+        "still",
+        "echo started\nread -r open\necho ready 3000\nread -r play\nwhile read -r request; do\n"
+        "  echo at 500\ndone"));
     PlayerAnswers answers(player);
     ASSERT_EQ(openFailure(answers), "");
     EXPECT_TRUE(player.tellsItsEnd());
@@ -235,8 +268,9 @@ TEST(PlayerChildHangTest, ASoundThatStandsStillIsGivenUp) {
 }
 
 TEST(PlayerChildHangTest, CloseKillsAChildThatDoesNotGo) {
-    ProcessMediaPlayer player(
-        fakePlayer("stays", "trap '' TERM INT HUP\nread -r open\necho ready 3000\nexec sleep 600"));
+    ProcessMediaPlayer player(fakePlayer("stays",
+                                         "trap '' TERM INT HUP\necho started\nread -r open\n"
+                                         "echo ready 3000\nexec sleep 600"));
     PlayerAnswers answers(player);
     ASSERT_EQ(openFailure(answers), "");
     const pid_t child = player.childPid();

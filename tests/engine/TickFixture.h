@@ -2,6 +2,7 @@
 
 #include "engine/ChimeTick.h"
 #include "tests/support/AnsiBytes.h"
+#include "tests/support/FakeChimeRecord.h"
 #include "tests/support/FakeChimeView.h"
 #include "tests/support/FakeMediaPlayer.h"
 #include "tests/support/SettableClock.h"
@@ -15,8 +16,8 @@ inline AnsiString u(const char* utf8) {
     return ansi::fromUtf8(utf8);
 }
 
-// A tick over a table of its own, on a clock the test sets, with a player
-// and a window that record what they are asked.
+// A tick over a table of its own, on a clock the test sets, with a player,
+// a window and a record that keep what they are asked and told.
 class TickFixture : public ::testing::Test {
 protected:
     TickFixture() { tick.setDay(dateOf(noon)); }
@@ -35,5 +36,6 @@ protected:
     FakeMediaPlayer player;
     SettableClock clock{noon};
     FakeChimeView view;
-    ChimeTick tick{itms, lastpos, player, clock, view, view};
+    FakeChimeRecord record;
+    ChimeTick tick{itms, lastpos, player, clock, view, view, record};
 };

@@ -111,7 +111,8 @@ std::vector<Seen> tickThrough(const std::vector<TDateTime>& times, int seconds, 
     FakeMediaPlayer player;
     SettableClock clock{noon};
     FakeChimeView view;
-    ChimeTick tick(itms, lastpos, player, clock, view, view);
+    FakeChimeRecord record;
+    ChimeTick tick(itms, lastpos, player, clock, view, view, record);
     tick.setDay(dateOf(noon));
     std::vector<Seen> seen;
     for (int s = 0; s <= seconds; s += sleeping ? tick.secondsToNextTick() : 1) {

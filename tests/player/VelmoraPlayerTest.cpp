@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -57,12 +58,21 @@ bool exitedWith(int status, int code) {
     return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
+// A child's first word: it has set GStreamer up.
+void expectStarted(PlayerProcess& child) {
+    const std::optional<PlayerMessage> started = child.receive(in(bound));
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->word, PlayerMessage::Started);
+    EXPECT_EQ(started->argument, "");
+}
+
 TEST(VelmoraPlayerTest, OpensPlaysAnswersAndTellsTheEnd) {
     // Every byte that needs escaping, and UTF-8.
     const fs::path path = sounds().dir() / "a %41\nb\t声音 .wav";
     fs::copy_file(tone(), path, fs::copy_options::overwrite_existing);
     PlayerProcess child(args());
     ASSERT_TRUE(child.send(request(PlayerMessage::Open, path.string()), in(bound)));
+    expectStarted(child);
     const std::optional<PlayerMessage> ready = child.receive(in(bound));
     ASSERT_TRUE(ready);
     EXPECT_EQ(ready->word, PlayerMessage::Ready);
@@ -100,6 +110,7 @@ TEST(VelmoraPlayerTest, TellsWhyAFileDoesNotOpenAndExits) {
     PlayerProcess child(args());
     ASSERT_TRUE(
         child.send(request(PlayerMessage::Open, (sounds().dir() / "无").string()), in(bound)));
+    expectStarted(child);
     const std::optional<PlayerMessage> failed = child.receive(in(bound));
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->word, PlayerMessage::Failed);
@@ -114,6 +125,7 @@ TEST_P(EndTest, EndsWhenTold) {
     const bool told = GetParam();
     PlayerProcess child(args());
     ASSERT_TRUE(child.send(request(PlayerMessage::Open, tone().string()), in(bound)));
+    expectStarted(child);
     ASSERT_TRUE(child.receive(in(bound)));
     ASSERT_TRUE(child.send(request(PlayerMessage::Play), in(bound)));
     if (told) {
@@ -129,6 +141,25 @@ INSTANTIATE_TEST_SUITE_P(CloseOrInputEnd, EndTest, ::testing::Bool(),
                              return told.param ? "Close" : "EndOfInput";
                          });
 
+// On a cold start GStreamer scans every plug-in into its registry before it
+// works: the child says it has started once that is done, before it has
+// been asked anything, so that the program bounds the Open apart from it.
+TEST(VelmoraPlayerTest, SaysItHasStartedOnceGStreamerIsSetUp) {
+    const fs::path registry = sounds().dir() / "cold-registry.bin";
+    fs::remove(registry);
+    setenv("GST_REGISTRY", registry.c_str(), 1);
+    PlayerProcess child(args());
+    unsetenv("GST_REGISTRY");
+    expectStarted(child);
+    EXPECT_TRUE(fs::exists(registry)) << "it said it had started before GStreamer had";
+    ASSERT_TRUE(child.send(request(PlayerMessage::Open, tone().string()), in(bound)));
+    const std::optional<PlayerMessage> ready = child.receive(in(bound));
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ready->word, PlayerMessage::Ready);
+    EXPECT_TRUE(exitedWith(exitOf(child), 0));
+    fs::remove(registry);
+}
+
 // Its output ends before its input does: it has not waited for a request.
 TEST(VelmoraPlayerTest, EndsAtOnceForAParentThatIsNotItsOwn) {
     PlayerProcess child(args(std::to_string(getpid() + 1)));
@@ -141,11 +172,13 @@ TEST(VelmoraPlayerTest, EndsAtOnceForAParentThatIsNotItsOwn) {
 TEST(VelmoraPlayerTest, RefusesAWrongRequestBeforeAndAfterOpen) {
     PlayerProcess before(args());
     ASSERT_TRUE(before.send("play\n", in(bound)));
+    expectStarted(before);
     EXPECT_FALSE(before.receive(in(bound)));
     EXPECT_TRUE(exitedWith(exitOf(before), 2));
 
     PlayerProcess after(args());
     ASSERT_TRUE(after.send(request(PlayerMessage::Open, tone().string()), in(bound)));
+    expectStarted(after);
     ASSERT_TRUE(after.receive(in(bound)));
     ASSERT_TRUE(after.send("rewind\n", in(bound)));
     EXPECT_FALSE(after.receive(in(bound)));

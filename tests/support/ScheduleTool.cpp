@@ -4,7 +4,11 @@
 //       saves COUNT entries at FILE, each due SECONDS from now, titled TITLE
 //       and ringing the sound file RING (both UTF-8; with more than one entry
 //       each title gets its number); with STEP, each entry after the first
-//       is due STEP seconds after the one before
+//       is due STEP seconds after the one before. Each is stored as its time
+//       of day, as the program stores an entry of its daily timetable: one
+//       due a few seconds past midnight fires then, whether the program
+//       starts before midnight (its table moves on to the new day at
+//       midnight) or after it
 //   ScheduleTool journal FILE STATE_DIR COUNT SECONDS TITLE RING
 //       leaves in the state folder STATE_DIR the journal that a rewrite in
 //       place of FILE, as it stands, to the entries that `write` saves would
@@ -28,31 +32,34 @@
 
 namespace {
 
-std::vector<ScheduleEntry> entries(const SystemClock& clock, std::size_t count, double seconds,
+// The entries of `write`, from a reading `now` of the clock, each as its time
+// of day on the day of `now`.
+std::vector<ScheduleEntry> entries(TDateTime now, std::size_t count, double seconds,
                                    const std::string& title, const char* ring, double step) {
-    const TDateTime due = clock.now() + seconds / SecsPerDay;
+    const TDateTime today = dateOf(now);
+    const TDateTime due = now + seconds / SecsPerDay;
     std::vector<ScheduleEntry> made;
     for (std::size_t i = 0; i < count; ++i) {
         const std::string numbered = count > 1 ? title + " " + std::to_string(i + 1) : title;
-        made.push_back({numbered, due + static_cast<double>(i) * step / SecsPerDay, ring});
+        const TDateTime time = due + static_cast<double>(i) * step / SecsPerDay;
+        made.push_back({numbered, today + (time - dateOf(time)), ring});
     }
     return made;
 }
 
 void write(const char* file, std::size_t count, double seconds, const std::string& title,
            const char* ring, double step) {
-    const SystemClock clock;
-    writeSchedule(file, entries(clock, count, seconds, title, ring, step), dateOf(clock.now()));
+    const TDateTime now = SystemClock().now();
+    writeSchedule(file, entries(now, count, seconds, title, ring, step), dateOf(now));
 }
 
 void journal(const char* file, std::string stateDir, std::size_t count, double seconds,
              const std::string& title, const char* ring) {
-    const SystemClock clock;
+    const TDateTime now = SystemClock().now();
     if (!stateDir.ends_with('/')) {
         stateDir += '/';
     }
-    writeJournal(file, stateDir, entries(clock, count, seconds, title, ring, 0),
-                 dateOf(clock.now()));
+    writeJournal(file, stateDir, entries(now, count, seconds, title, ring, 0), dateOf(now));
 }
 
 void list(const char* file) {

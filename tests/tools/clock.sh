@@ -12,6 +12,10 @@
 #   started_since_boot PID
 #                        when PID started, in seconds since boot
 #   later_than A B       whether A seconds lie after B (decimals both)
+#   same_day_for SECONDS waits, if the next SECONDS of the wall clock cross
+#                        midnight, until midnight has passed: for a scenario
+#                        whose checks take an entry's day for the day it
+#                        starts on
 
 fake_offset=0
 clock_at() {
@@ -48,3 +52,10 @@ started_since_boot() {
 }
 
 later_than() { awk -v a="$1" -v b="$2" 'BEGIN {exit !(a > b)}'; }
+
+same_day_for() {
+    local now midnight
+    now=$(date +%s)
+    midnight=$(date -d tomorrow\ 00:00:00 +%s)
+    [ $((midnight - now)) -ge "$1" ] || sleep $((midnight - now + 1))
+}

@@ -63,10 +63,25 @@ _display_answers() {
 
 desktop_start() {
     display_start
-    start_until_ready "$scratch/openbox.log" 30 _wm_running openbox --sm-disable ||
+    start_until_ready "$scratch/openbox.log" 30 _wm_ready openbox --sm-disable ||
         fail "the virtual display or openbox did not start"
 }
 _wm_running() { has 'window id' xprop -root _NET_SUPPORTING_WM_CHECK; }
+# Openbox names itself on the root window a moment before it maps the
+# windows that ask to be mapped, and a window that asks in between is never
+# mapped (2 of 30 starts here): it is ready once it has mapped a probe's
+# window, each probe given 2 s.
+_wm_ready() { _wm_running && _wm_maps_a_window; }
+_wm_maps_a_window() {
+    local probe mapped=0
+    xmessage -geometry +0+0 probe >/dev/null 2>&1 &
+    probe=$!
+    wait_for 2 _probe_mapped || mapped=1
+    kill "$probe" 2>/dev/null || true
+    wait "$probe" 2>/dev/null || true
+    return "$mapped"
+}
+_probe_mapped() { [ -n "$(xdotool search --onlyvisible --classname '^xmessage$' 2>/dev/null)" ]; }
 
 unused_display() {
     local n

@@ -44,6 +44,10 @@
 #                              to so far: their voluntary and involuntary
 #                              context switches together
 #   main_wakeups [PID]         the same for its main thread alone
+#   main_waits [PID]           how often the main thread of PID has given up
+#                              the processor by itself, to wait for its next
+#                              event or timer: its voluntary context switches,
+#                              which a busy machine does not add to
 
 program_copy() {
     local dir=$scratch/$1
@@ -173,9 +177,10 @@ sys.exit(0 if waiting > 0 else 1)
 }
 
 # A thread that ends meanwhile takes its count with it.
-wakeups() { _switches /proc/"${1:-$pid}"/task/*/status; }
-main_wakeups() { _switches "/proc/${1:-$pid}/status"; }
+wakeups() { _switches '(non)?voluntary' /proc/"${1:-$pid}"/task/*/status; }
+main_wakeups() { _switches '(non)?voluntary' "/proc/${1:-$pid}/status"; }
+main_waits() { _switches voluntary "/proc/${1:-$pid}/status"; }
 _switches() {
-    { cat "$@" 2>/dev/null || true; } |
-        awk '/^(non)?voluntary_ctxt_switches:/ {n += $2} END {print n + 0}'
+    { cat "${@:2}" 2>/dev/null || true; } |
+        awk -v kind="^$1_ctxt_switches:" '$0 ~ kind {n += $2} END {print n + 0}'
 }

@@ -9,8 +9,9 @@
 #   sound.sh     a private sound server          program.sh  the program's runs
 #   atspi.sh     the accessibility bus           wayland.sh  Wayland compositors
 #   notices.sh   notification servers            clock.sh    a faked wall clock
+#   journal.sh   a journald of the session's own
 #
-#   session_begin [--bus] NAME [ARG...]
+#   session_begin [--journal] [--bus] NAME [ARG...]
 #       A scratch folder /tmp/velmora-NAME.XXXXXX in $scratch; at exit the
 #       processes in `started` and the sound server are stopped and the
 #       folder is removed. The session gets a private HOME and
@@ -18,10 +19,12 @@
 #       nothing of the caller's desktop session. With --bus the calling
 #       script first runs again, with ARG..., on a private session bus of its
 #       own, so that nothing starts one for the program and leaves it behind;
-#       without it there is no session bus.
+#       without it there is no session bus. With --journal the script first
+#       runs again in a mount namespace of its own, and a systemd-journald
+#       of the session's own serves it (journal.sh) once the folder is made.
 #   on_bus NAME
 #       whether NAME has an owner on the session bus
-#   scenario_begin [--bus] NAME VELMORA BUILD_DIR [PART...]
+#   scenario_begin [--journal] [--bus] NAME VELMORA BUILD_DIR [PART...]
 #       The same for an end-to-end scenario, called as SCENARIO VELMORA
 #       BUILD_DIR: sets $velmora, $build, $schedule_tool (ScheduleTool) and
 #       $app, a folder holding a copy of the program, and starts the PARTs
@@ -48,8 +51,19 @@ source "$tools/notices.sh"
 source "$tools/clock.sh"
 source "$tools/program.sh"
 source "$tools/wayland.sh"
+source "$tools/journal.sh"
 
 session_begin() {
+    local journal=
+    if [ "$1" = --journal ]; then
+        journal=yes
+        shift
+        if [ "$1" = --bus ]; then
+            journal_private_mounts "${@:3}"
+        else
+            journal_private_mounts "${@:2}"
+        fi
+    fi
     if [ "$1" = --bus ]; then
         shift
         if [ -z "${VELMORA_PRIVATE_BUS:-}" ]; then
@@ -60,12 +74,14 @@ session_begin() {
     else
         unset DBUS_SESSION_BUS_ADDRESS
     fi
+    unset VELMORA_PRIVATE_MOUNTS
     scratch=$(mktemp -d "/tmp/velmora-$1.XXXXXX")
     trap session_end EXIT
     export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime
     export QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8
     unset WAYLAND_DISPLAY XDG_SESSION_TYPE XAUTHORITY SESSION_MANAGER XDG_DATA_HOME
     mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+    [ -z "$journal" ] || journal_start
 }
 
 session_end() {
@@ -80,12 +96,12 @@ on_bus() {
 }
 
 scenario_begin() {
-    local bus=()
-    if [ "$1" = --bus ]; then
-        bus=(--bus)
+    local options=()
+    while [ "$1" = --journal ] || [ "$1" = --bus ]; do
+        options+=("$1")
         shift
-    fi
-    session_begin "${bus[@]}" "$1" "$2" "$3"
+    done
+    session_begin "${options[@]}" "$1" "$2" "$3"
     velmora=$2
     build=$3
     schedule_tool=$build/tools/ScheduleTool

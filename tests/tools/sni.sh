@@ -26,15 +26,19 @@ _sni_bar_shown() {
 }
 
 # The host now and then ends at its own start, its first call to the watcher
-# it has just put on the bus answered "UnknownObject". Its toolkit would start
-# the accessibility bus on first use; nothing here needs it.
+# it has just put on the bus answered "UnknownObject": after its watcher is
+# on the bus and before its bar shows. It is ready once both are there, so
+# that a host that ended so is started again. Its toolkit would start the
+# accessibility bus on first use; nothing here needs it.
 sni_host_start() {
-    start_until_ready "$scratch/host.log" 40 _watcher_on_bus \
+    start_until_ready "$scratch/host.log" 40 _sni_host_ready \
         env NO_AT_BRIDGE=1 gtk-sni-tray-standalone --top --size 48 --watcher ||
-        fail "the tray host's watcher did not start"
-    wait_for 40 _sni_bar_shown || fail "the tray host's bar did not show"
+        fail "the tray host did not start: its watcher on the bus and its bar shown"
 }
-_watcher_on_bus() { on_bus org.kde.StatusNotifierWatcher; }
+_sni_host_ready() {
+    sni_bar=
+    on_bus org.kde.StatusNotifierWatcher && _sni_bar_shown
+}
 
 sni_item() { /usr/bin/python3 "$tools/sni-item.py" "$@"; }
 sni_registered() { item=$(sni_item item "$pid" 2>/dev/null); }
