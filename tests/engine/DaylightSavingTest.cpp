@@ -78,7 +78,8 @@ Outcome runNight(const Night& n, bool shown) {
     FakeMediaPlayer player;
     FakeChimeView view;
     view.visible = shown;
-    ChimeTick tick(itms, lastpos, player, clock, view, view);
+    FakeChimeRecord record;
+    ChimeTick tick(itms, lastpos, player, clock, view, view, record);
     tick.setDay(day);
     Outcome out;
     while (clock.at.tv_sec <= n.until.tv_sec) {
