@@ -1,6 +1,7 @@
 #include "core/ScheduleFile.h"
 
 #include "core/EInOutError.h"
+#include "core/JournalActivity.h"
 #include "core/JournalNotice.h"
 #include "core/ScheduleCodec.h"
 #include "core/ScheduleJournal.h"
@@ -160,6 +161,7 @@ void rewriteInPlace(const std::string& target, const TItmArray& items, const Sch
     }
     fd.syncAndClose();
     journal.remove();
+    recordJournalCompleted(target, JournalCompletion::Save);
 }
 
 // Gives the regular file `target` (status `st`, open for reading at `file`)
@@ -374,6 +376,7 @@ std::optional<ScheduleFile::Unwritten> ScheduleFile::applyJournal() {
             finishFromJournal(target, st, file.get(), journal, from, applied, lock_);
         journal.remove();
         tellJournal({JournalNotice::Kind::Applied, path_, journal.path(), kept, {}});
+        recordJournalCompleted(path_, JournalCompletion::Interrupted);
         return std::nullopt;
     } catch (const std::system_error& e) {
         tellJournal({JournalNotice::Kind::Unwritten, path_, journal.path(), {}, e.what()});

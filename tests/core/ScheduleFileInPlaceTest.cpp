@@ -1,5 +1,6 @@
 #include "tests/core/ScheduleFileFixture.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/RecordedActivity.h"
 #include "tests/support/Unprivileged.h"
 
 #include <filesystem>
@@ -55,7 +56,13 @@ TEST_P(ScheduleFileRewrite, RewritesTheFileInPlace) {
     makeFolder(savedBytes(entries(GetParam().oldCount, "old "), Today), 0666);
     const auto before = statOf(name);
     const auto items = entries(GetParam().newCount, "new ");
+    const RecordedActivity recorded;
     EXPECT_EQ(saveAsNobody(items), -1);
+    // The record has a line of it.
+    ASSERT_EQ(recorded.lines.size(), 1u);
+    EXPECT_EQ(recorded.lines[0].fields, (RecordedActivity::Fields{{"VELMORA_EVENT", "journal"},
+                                                                  {"VELMORA_JOURNAL", "save"},
+                                                                  {"VELMORA_SCHEDULE", name}}));
     EXPECT_EQ(readBytes(name), savedBytes(items, Today));
     const auto after = statOf(name);
     EXPECT_EQ(after.st_ino, before.st_ino);

@@ -5,6 +5,7 @@
 #include "core/system/Fnv1a.h"
 #include "tests/core/ScheduleFileFixture.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/RecordedActivity.h"
 #include "tests/support/Unprivileged.h"
 
 #include <fcntl.h>
@@ -36,7 +37,7 @@ std::string littleEndian(std::uint64_t value, std::size_t bytes) {
 // start (removeLeftovers, then load) as nobody when the test runs as root.
 // The old table takes three pages and a part of a fourth; the rewrite makes
 // it longer, or, where a case says so, shorter. What the start tells on the
-// terminal is kept in `told`.
+// terminal is kept in `told`, what it records in `recorded`.
 class ScheduleFileJournal : public ScheduleFileFixture {
 public:
     const fs::path folder = dir.path() / "schedule";
@@ -50,6 +51,7 @@ public:
     const std::string longer = savedBytes(entries(50, "new "), Today);
     const std::string shorter = savedBytes(entries(30, "new "), Today);
     std::vector<JournalNotice> told;
+    RecordedActivity recorded;
 
     ScheduleFileJournal() {
         fs::create_directory(folder);
@@ -201,7 +203,8 @@ class ScheduleFileRecovery : public ScheduleFileJournal,
 // the rewrite leaves: the start loads the new table, bs.dat holds it, and the
 // file as the start found it, if it was not whole, is kept (as bs.dat.bak, or
 // in the state folder where its folder takes no new file), and one line
-// names the schedule and that copy. Any other journal is never applied: one
+// names the schedule and that copy; the record has a line of the completed
+// rewrite. Any other journal is never applied: one
 // for this path whose file was replaced or written by another program since,
 // one cut short, too long, huge or garbage, another schedule's. It stays
 // where it is, one line names it, and the start loads bs.dat as it stands.
@@ -248,6 +251,11 @@ TEST_P(ScheduleFileRecovery, FinishesARewriteOnlyWithItsOwnJournalForTheFileAsIt
     }
     if (!c.kept && !c.journalStays) {
         EXPECT_TRUE(told.empty()) << told[0].line();
+    }
+    ASSERT_EQ(recorded.lines.size(), c.kept ? 1u : 0u);
+    if (c.kept) {
+        EXPECT_EQ(recorded.lines[0].fields.at("VELMORA_JOURNAL"), "interrupted");
+        EXPECT_EQ(recorded.lines[0].fields.at("VELMORA_SCHEDULE"), c.throughLink ? link : name);
     }
     EXPECT_EQ(namesIn(folder), besideFile);
     EXPECT_EQ(namesIn(state), inState);
