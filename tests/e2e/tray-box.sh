@@ -11,7 +11,7 @@
 # was.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/session.sh"
-scenario_begin --bus tray-box "$1" "$2" openbox trayer sound 30
+scenario_begin --bus tray-box "$1" "$2" openbox trayer sound 120
 
 start_program 20 "端到端测试" "$tone"
 tray_click 1

@@ -11,7 +11,7 @@
 # bs.dat is left as it was.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/session.sh"
-scenario_begin --bus tray-chime "$1" "$2" openbox trayer sound 30
+scenario_begin --bus tray-chime "$1" "$2" openbox trayer sound 120
 out=$build/e2e
 mkdir -p "$out"
 

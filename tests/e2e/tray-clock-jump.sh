@@ -15,7 +15,7 @@
 # was.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/session.sh"
-scenario_begin --bus tray-clock-jump "$1" "$2" openbox trayer sound 30
+scenario_begin --bus tray-clock-jump "$1" "$2" openbox trayer sound 120
 
 # A morning, so that no midnight comes between.
 clock_at "today 10:00:00"

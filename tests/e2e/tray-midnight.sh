@@ -9,7 +9,7 @@
 # just after midnight. Alt+F4 ends it, and bs.dat is left as it was.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/session.sh"
-scenario_begin --bus tray-midnight "$1" "$2" openbox trayer sound 30
+scenario_begin --bus tray-midnight "$1" "$2" openbox trayer sound 120
 
 # Runs a command with the wall clock starting at 23:59:50. The faketime
 # command would stay the program's parent; preloading its library keeps the

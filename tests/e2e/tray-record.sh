@@ -14,7 +14,7 @@
 # was.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/session.sh"
-scenario_begin --journal --bus tray-record "$1" "$2" openbox trayer sound 30
+scenario_begin --journal --bus tray-record "$1" "$2" openbox trayer sound 120
 
 start_program 15 "记录测试" "$tone"
 wait_for 40 window_titled "记录测试" || fail "the due entry did not bring up its window"

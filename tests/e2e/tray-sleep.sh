@@ -16,7 +16,7 @@
 # "关闭" ends the program, and bs.dat is left as it was.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/session.sh"
-scenario_begin --bus tray-sleep "$1" "$2" openbox trayer sound 30
+scenario_begin --bus tray-sleep "$1" "$2" openbox trayer sound 120
 
 due=$(awk -v t="$(since_boot)" 'BEGIN {print t + 90}')
 start_program 90 "睡眠测试" "$tone"

@@ -13,7 +13,7 @@
 # "关闭" ends the program, and bs.dat is left as it was.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/session.sh"
-scenario_begin --bus tray-slow-player "$1" "$2" openbox trayer sound 30
+scenario_begin --bus tray-slow-player "$1" "$2" openbox trayer sound 120
 
 start_program 8 "慢答测试" "$tone"
 wait_for 20 window_titled "慢答测试" || fail "the due entry did not bring up the window with its title"

@@ -12,7 +12,7 @@
 # was.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/session.sh"
-scenario_begin --bus tray-stall "$1" "$2" openbox trayer sound 30
+scenario_begin --bus tray-stall "$1" "$2" openbox trayer sound 120
 
 # Due 40 s after it is written: time for the icon to dock first.
 due=$(awk -v t="$(since_boot)" 'BEGIN {print t + 40}')

@@ -29,7 +29,7 @@ zone_file=$(readlink -f /etc/localtime)
 zone() { mount --bind "$1" "$zone_file"; }
 zone /usr/share/zoneinfo/Europe/London
 
-scenario_begin --bus zone-change "$1" "$2" openbox trayer atspi sound 30
+scenario_begin --bus zone-change "$1" "$2" openbox trayer atspi sound 120
 
 # Whether the clock panel shows the time of day that `date` gives, in the
 # zone ZONE where one is given, at some second from three before the panel

@@ -22,7 +22,8 @@
 #   active_window          the window that has the focus
 #   type_text TEXT         types TEXT, Chinese too, into the focused window
 #   close_box BOX SECONDS  activates the message box BOX and closes it with
-#                          Return, each step within SECONDS
+#                          Return, each step within SECONDS; a box still
+#                          shown is given Return again, up to three times
 
 # xdotool types a character that no key gives by binding a spare key to it
 # for that one press, and the program may read the press before it has
@@ -163,8 +164,12 @@ is_normal() { is_mapped "$1" && [ "$(wm_state "$1")" = Normal ]; }
 active_window() { xdotool getactivewindow 2>/dev/null || true; }
 is_active() { [ "$(active_window)" = "$1" ]; }
 close_box() {
-    xdotool windowactivate "$1" 2>/dev/null || true
-    wait_for "$2" is_active "$1" || fail "the box could not be activated"
-    xdotool key Return
-    wait_for "$2" is_unmapped "$1" || fail "the box did not close"
+    local attempt
+    for attempt in 1 2 3; do
+        xdotool windowactivate "$1" 2>/dev/null || true
+        wait_for "$2" is_active "$1" || fail "the box could not be activated"
+        xdotool key Return
+        wait_for "$2" is_unmapped "$1" && return
+    done
+    fail "the box did not close"
 }

@@ -11,7 +11,9 @@
 #   tray_click [OPTS] BUTTON       a click in the middle of $icon
 #   tray_menu_open         opens $icon's menu; its popup in $menu
 #   tray_menu_click N      clicks item N (1 to 3, top to bottom) of $menu
-#   tray_menu_choose N     opens the menu and clicks item N
+#   tray_menu_try N        opens the menu and clicks item N until the menu
+#                          closes; fails after five tries
+#   tray_menu_choose N     the same, and the test fails if it cannot
 #   tray_menu_close        closes the open menu with Escape
 #   tray_stop_music        chooses "停止音乐" in the menu and waits for silence
 
@@ -75,9 +77,24 @@ tray_menu_click() {
     click_at $((x + w / 2)) $((y + h * (2 * $1 - 1) / 6)) 1
 }
 
+# Under load a click has been seen to miss an item of a menu just shown (the
+# menu took the pointer's move after the click): a menu still open 10 s after
+# the click is closed and the item chosen again, up to five times. A click on
+# a disabled item leaves the menu open too.
+tray_menu_try() {
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        tray_menu_open
+        tray_menu_click "$1"
+        wait_for 10 _menu_closed && return
+        tray_menu_close
+        sleep 0.5
+    done
+    return 1
+}
+
 tray_menu_choose() {
-    tray_menu_open
-    tray_menu_click "$1"
+    tray_menu_try "$1" || fail "item $1 of the tray menu could not be chosen"
 }
 
 tray_menu_close() {
@@ -85,19 +102,8 @@ tray_menu_close() {
     wait_for 30 _menu_closed || fail "the tray menu did not close"
 }
 
-# "停止音乐" is enabled by the tick once it sees the tone playing; a click on
-# a disabled item leaves the menu open.
+# "停止音乐" is enabled by the tick once it sees the tone playing.
 tray_stop_music() {
-    local stopped='' attempt
-    for attempt in 1 2 3 4 5; do
-        tray_menu_choose 2
-        if wait_for 10 _menu_closed; then
-            stopped=yes
-            break
-        fi
-        tray_menu_close
-        sleep 0.5
-    done
-    [ -n "$stopped" ] || fail "\"停止音乐\" could not be chosen"
+    tray_menu_try 2 || fail "\"停止音乐\" could not be chosen"
     wait_for 30 silent velmora.monitor || fail "\"停止音乐\" did not silence the ring tone"
 }
