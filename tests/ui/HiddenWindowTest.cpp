@@ -5,11 +5,14 @@
 // made when the program was built. Fonts and vector art come with the first
 // show. This test has a process of its own, so that no other test has
 // loaded a font or drawn vector art before it.
+#include "tests/support/MappedPages.h"
 #include "tests/ui/FormFixture.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QIcon>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <algorithm>
 #include <fstream>
 #include <initializer_list>
@@ -80,6 +83,37 @@ TEST_F(HiddenWindowTest, MapsNoFontAndNoSvgRendererUntilItIsFirstShown) {
     // The window's icon and its rows' pictures are drawn from vector art.
     EXPECT_NE(mappedSvgRenderer(), std::set<std::string>{});
     EXPECT_FALSE(f.windowIcon().isNull());
+}
+
+// Lets the event loop sleep for a moment, as the program does between ticks;
+// the pages of the image mapped as it wakes, before anything else has run.
+std::size_t pagesAfterASleep() {
+    QEventLoop loop;
+    std::size_t pages = 0;
+    QTimer::singleShot(50, &loop, [&] {
+        pages = mappedImagePages();
+        loop.quit();
+    });
+    loop.exec();
+    return pages;
+}
+
+// Hidden, the program gives its code and constants back each time it goes
+// to sleep, and wakes with only what it has run since mapped; shown, it
+// keeps them. (How much stays out depends on the layout of the code: the
+// footprint measurement shows it for the program itself.)
+TEST_F(HiddenWindowTest, GivesItsCodeBackWhileItSleepsHidden) {
+    ASSERT_FALSE(isTraced()) << "run without a debugger";
+    TForm1& f = start();
+    f.Timer1Timer();
+    const unsigned bytes = touchImage();
+    const std::size_t pages = mappedImagePages();
+    EXPECT_LT(pagesAfterASleep(), pages);
+
+    f.Show();
+    f.Timer1Timer();
+    EXPECT_EQ(touchImage(), bytes);
+    EXPECT_EQ(pagesAfterASleep(), pages);
 }
 
 } // namespace
