@@ -1,6 +1,7 @@
 #include "core/system/ImageTrim.h"
 
 #include <cstdint>
+#include <dlfcn.h>
 #include <elf.h>
 #include <fstream>
 #include <link.h>
@@ -66,4 +67,13 @@ bool isTraced() {
         }
     }
     return false;
+}
+
+[[gnu::noinline]] const void* codeHere() {
+    return __builtin_extract_return_addr(__builtin_return_address(0));
+}
+
+Madvise madviseItself() {
+    static const auto found = reinterpret_cast<Madvise>(dlsym(RTLD_DEFAULT, "madvise"));
+    return found != nullptr ? found : &madvise;
 }

@@ -39,3 +39,15 @@ inline unsigned touchImage() {
     }
     return sum;
 }
+
+// Whether the page table maps the page of `address` now.
+inline bool isMapped(const void* address) {
+    const int pagemap = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    std::uint64_t entry = 0;
+    const auto at = reinterpret_cast<std::uintptr_t>(address) / page;
+    const bool read =
+        pread(pagemap, &entry, sizeof entry, static_cast<off_t>(at * sizeof entry)) == sizeof entry;
+    close(pagemap);
+    return read && (entry >> 63) != 0;
+}
