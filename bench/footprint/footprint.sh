@@ -22,14 +22,10 @@
 # save alone (about two minutes).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-runs=1
-while getopts r: option; do
-    case $option in
-    r) runs=$OPTARG ;;
-    *) exit 2 ;;
-    esac
-done
-shift $((OPTIND - 1))
+source "$here/figures.sh"
+rounds_option 1 "$@"
+shift "$optionArgs"
+runs=$rounds
 build=$1
 idle=${2:-60}
 others=("${@:3}")

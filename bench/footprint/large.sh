@@ -13,14 +13,10 @@
 # order, so that the load of a busy machine falls alike on both sides of a
 # comparison. Takes about RUNS x 20 s.
 set -euo pipefail
-runs=5
-while getopts r: option; do
-    case $option in
-    r) runs=$OPTARG ;;
-    *) exit 2 ;;
-    esac
-done
-shift $((OPTIND - 1))
+source "$(dirname "${BASH_SOURCE[0]}")/figures.sh"
+rounds_option 5 "$@"
+shift "$optionArgs"
+runs=$rounds
 build=$1
 out=$(mktemp -d /tmp/velmora-large.XXXXXX)
 trap 'rm -rf "$out"' EXIT
@@ -34,9 +30,10 @@ options=(--benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=
 import json, re, sys
 
 def medians(path):
+    # A single round has no aggregates: its one figure is its median.
     found = {}
     for b in json.load(open(path))["benchmarks"]:
-        if b.get("aggregate_name") == "median":
+        if b.get("aggregate_name", "median") == "median":
             found[re.sub(r"/(iterations:|real_time).*", "", b["run_name"])] = b
     return found
 

@@ -28,21 +28,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../../tests/tools/session.sh"
 source "$here/figures.sh"
 
-rounds=5
-while getopts r: option; do
-    case $option in
-    r) rounds=$OPTARG ;;
-    *) exit 2 ;;
-    esac
-done
-shift $((OPTIND - 1))
-build=$(cd "$1" && pwd)
-shift
-programs=()
-for v in "$@"; do
-    programs+=("$(cd "$(dirname "$v")" && pwd)/$(basename "$v")")
-done
-[ ${#programs[@]} -gt 0 ] || programs=("$build/velmora")
+rounds_option 5 "$@"
+shift "$optionArgs"
+programs_of "$@"
 schedule_tool=$build/tools/ScheduleTool
 due=15
 

@@ -11,23 +11,9 @@
 # beside it): the first's median no slower than that build's, by more than
 # 10 ms.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/figures.sh"
 
-awk -F'\t' '
-    function sortList(s, a,    n, i, j, x) {
-        n = split(s, a, " ")
-        for (i = 2; i <= n; i++) {
-            x = a[i] + 0
-            for (j = i - 1; j >= 1 && a[j] + 0 > x; j--) a[j + 1] = a[j]
-            a[j + 1] = x
-        }
-        return n
-    }
-    function median(s,    a, n) {
-        n = sortList(s, a)
-        return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-    }
-    function lowest(s,    a) { sortList(s, a); return a[1] }
-    function highest(s,    a) { return a[sortList(s, a)] }
+awk -F'\t' "$medianFunctions"'
     NR == 1 { next }
     {
         if (!($1 in seen)) { seen[$1] = 1; order[++n] = $1 }

@@ -26,22 +26,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/figures.sh"
 # RSS MiB, PSS, private and anonymous KiB, threads, CPU ms/min, CPU ms/min
 # by schedstat with its lowest and highest, switches a minute with their
 # lowest and highest, voluntary switches a minute, the CPU time's step in ms.
-medians=$(awk -F'\t' '
-    function sortList(s, a,    n, i, j, x) {
-        n = split(s, a, " ")
-        for (i = 2; i <= n; i++) {
-            x = a[i] + 0
-            for (j = i - 1; j >= 1 && a[j] + 0 > x; j--) a[j + 1] = a[j]
-            a[j + 1] = x
-        }
-        return n
-    }
-    function median(s,    a, n) {
-        n = sortList(s, a)
-        return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-    }
-    function lowest(s,    a) { sortList(s, a); return a[1] }
-    function highest(s,    a) { return a[sortList(s, a)] }
+medians=$(awk -F'\t' "$medianFunctions"'
     function add(key, value) { list[key] = list[key] " " value }
     FNR == 1 { runs++; next }
     {
@@ -133,7 +118,7 @@ echo " the same from schedstat, to the nanosecond; switches: voluntary + nonvolu
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 times() { awk -v f="$1" -v k="$2" 'BEGIN {printf "%.1f", f * k}'; }
-goal() { printf '  %-43s %s\n' "$1:" "$2"; }
+goal() { printf '  %-47s %s\n' "$1:" "$2"; }
 echo
 echo "goals (${labels[some]} against the floor, by the medians):"
 goal "docked within 2x the floor's time" \
