@@ -28,8 +28,9 @@ inline std::size_t mappedImagePages() {
 }
 
 // Reads a byte of every page of the read-only image, so that all of it is
-// mapped; their sum.
-inline unsigned touchImage() {
+// mapped; their sum. Those bytes lie wherever the pages start, inside an
+// object or between two, which AddressSanitizer is told to let be.
+__attribute__((no_sanitize_address)) inline unsigned touchImage() {
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     unsigned sum = 0;
     for (const ImageSegment& s : readOnlyImage()) {

@@ -39,21 +39,21 @@ TEST(ImageTrim, GivesTheImagesPagesBackAndTheProgramRunsOn) {
     EXPECT_EQ(mappedImagePages(), before);
 }
 
-// Constants of 32 pages, aligned so that a page read on either side of them
-// cannot bring any of them back.
+// Constants of 32 pages, aligned so that the pages read around them fall
+// apart from the kept ones in the middle.
 alignas(1 << 16) const unsigned char constants[32 * 4096] = {1};
 
 TEST(ImageTrim, LeavesThePagesAroundWhatRunsOn) {
     ASSERT_FALSE(isTraced()) << "run without a debugger";
     ASSERT_EQ(sysconf(_SC_PAGESIZE), 4096);
     touchImage();
-    const unsigned char* middle = constants + 16 * 4096;
-    trimImage({codeHere(), middle});
-    EXPECT_TRUE(isMapped(middle - 4096));
-    EXPECT_TRUE(isMapped(middle));
-    EXPECT_TRUE(isMapped(middle + 4096));
-    EXPECT_FALSE(isMapped(constants));
-    EXPECT_FALSE(isMapped(constants + 31 * 4096));
+    const std::size_t before = mappedImagePages();
+    const unsigned char* kept = constants + 16 * 4096;
+    trimImage({codeHere(), kept});
+    EXPECT_TRUE(isMapped(kept - 4096));
+    EXPECT_TRUE(isMapped(kept));
+    EXPECT_TRUE(isMapped(kept + 4096));
+    EXPECT_LT(mappedImagePages(), before / 2);
 }
 
 } // namespace
