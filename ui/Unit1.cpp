@@ -273,9 +273,9 @@ void TForm1::paceTicks() {
     // Watched half a second beyond, so that the timer ends an ordinary sleep
     // and the watch is armed anew before it goes off.
     clockWatch_.watchFor(seconds + 0.5);
-    // Hidden, the program sleeps for most of the time, and what it runs when
-    // it wakes is a small part of its code.
-    sleepTrim_.setTrimming(!isVisible());
+    // Hidden and with nothing near, the program sleeps for most of the time,
+    // and what it runs when it wakes is a small part of its code.
+    sleepTrim_.setTrimming(!isVisible() && seconds > 1);
 }
 
 void TForm1::showTime(TDateTime at) {
