@@ -1,8 +1,8 @@
-#include "engine/ProcessMediaPlayer.h"
+#include "playerclient/ProcessMediaPlayer.h"
 
 #include "core/system/ExecutableDir.h"
-#include "engine/PlayerProcess.h"
-#include "engine/PlayerProgram.h"
+#include "playerclient/PlayerProcess.h"
+#include "playerclient/PlayerProgram.h"
 #include "protocol/PlayerMessage.h"
 
 #include <optional>

@@ -1,4 +1,4 @@
-#include "engine/PlayerProcess.h"
+#include "playerclient/PlayerProcess.h"
 
 #include "protocol/DescriptorWait.h"
 #include "protocol/LineWriter.h"
