@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/system/FileDescriptor.h"
 #include "protocol/LineReader.h"
 #include "protocol/PlayerMessage.h"
 
@@ -42,7 +43,7 @@ public:
     // child's output has ended, or the line is not a message.
     std::optional<PlayerMessage> receive(Deadline deadline);
     // The child's standard output, for an event loop to watch.
-    int output() const { return output_; }
+    int output() const { return output_.get(); }
     // Takes what the child has written so far, without waiting; false once
     // its output has ended.
     bool readAvailable();
@@ -59,8 +60,8 @@ public:
 
 private:
     pid_t pid_ = -1;
-    int input_ = -1;  // the child's standard input, written here
-    int output_ = -1; // the child's standard output, read here
+    FileDescriptor input_{-1};  // the child's standard input, written here
+    FileDescriptor output_{-1}; // the child's standard output, read here
     LineReader reader_{-1};
     bool outputEnded_ = false;
 };
