@@ -111,12 +111,16 @@ bool PlayerProcess::readAvailable() {
     return !outputEnded_;
 }
 
-std::optional<std::optional<PlayerMessage>> PlayerProcess::nextMessage() {
-    std::optional<std::string> line = reader_.take();
+PlayerProcess::Next PlayerProcess::nextMessage() {
+    const std::optional<std::string> line = reader_.take();
     if (!line) {
-        return std::nullopt;
+        return {Next::Kind::NoLine, {}};
     }
-    return PlayerMessage::parse(*line);
+    std::optional<PlayerMessage> message = PlayerMessage::parse(*line);
+    if (!message) {
+        return {Next::Kind::NotAMessage, {}};
+    }
+    return {Next::Kind::Message, std::move(*message)};
 }
 
 bool PlayerProcess::release(bool killNow) noexcept {

@@ -20,6 +20,15 @@ class PlayerProcess {
 public:
     using Deadline = std::chrono::steady_clock::time_point;
 
+    // What nextMessage finds: no whole line read yet, a line that is no
+    // message, or a message.
+    struct Next {
+        enum class Kind { NoLine, NotAMessage, Message };
+        Kind kind;
+        // The message, when kind is Message.
+        PlayerMessage message;
+    };
+
     // Starts the program at argv[0] with the arguments after it and this
     // process's environment; raises std::system_error if it cannot start.
     // The child gets no other descriptor of this process and no signal
@@ -47,9 +56,8 @@ public:
     // Takes what the child has written so far, without waiting; false once
     // its output has ended.
     bool readAvailable();
-    // The next whole line read so far, as a message: none while no line is
-    // complete; an empty message for a line that is not one.
-    std::optional<std::optional<PlayerMessage>> nextMessage();
+    // The next whole line read so far, taken as a message.
+    Next nextMessage();
 
     // Ends the child's input, waits until the deadline for the child to
     // exit, kills it if it has not, and reaps it. Its wait status.

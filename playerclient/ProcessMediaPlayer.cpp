@@ -158,16 +158,16 @@ pid_t ProcessMediaPlayer::childPid() const {
 void ProcessMediaPlayer::readAnswers() {
     const bool more = child_->readAvailable();
     while (child_) {
-        const std::optional<std::optional<PlayerMessage>> next = child_->nextMessage();
-        if (!next) {
+        const PlayerProcess::Next next = child_->nextMessage();
+        if (next.kind == PlayerProcess::Next::Kind::NoLine) {
             break;
         }
-        if (!*next) {
+        if (next.kind == PlayerProcess::Next::Kind::NotAMessage) {
             // Nonsense: the child cannot be trusted to play on.
             state_ == State::Open ? stop() : failOpen(Failure::Lost);
             return;
         }
-        heard(**next);
+        heard(next.message);
     }
     if (!more && child_) {
         // Gone before it said why.
