@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless:
-# clang-format's check of every C++ file, the core and engine tests once more
-# under AddressSanitizer and UndefinedBehaviorSanitizer, the schedule codec's
-# fuzzer for a minute, the Debian package (built, checked and its program run
-# once), then the whole suite, ending with ctest's summary.
+# clang-format's check of every C++ file, the core, engine and player client
+# tests once more under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# schedule codec's fuzzer for a minute, the Debian package (built, checked
+# and its program run once), then the whole suite, ending with ctest's
+# summary.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
@@ -31,10 +32,10 @@ export VELMORA_TEST_PULSE_RUNTIME=$PULSE_RUNTIME
 
 jobs=$(nproc)
 
-echo "== core and engine under AddressSanitizer + UndefinedBehaviorSanitizer (log: build/asan-tests.log)"
+echo "== core, engine and player client under AddressSanitizer + UndefinedBehaviorSanitizer (log: build/asan-tests.log)"
 velmora_build build/asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON \
     -DVELMORA_UI=OFF -DVELMORA_BENCH=OFF -DVELMORA_WERROR=ON
-if ! LSAN_OPTIONS=suppressions=$PWD/tests/engine/lsan.supp:fast_unwind_on_malloc=0 \
+if ! LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:fast_unwind_on_malloc=0 \
     ctest --test-dir build/asan -j "$jobs" --output-on-failure >build/asan-tests.log 2>&1; then
     cat build/asan-tests.log
     exit 1

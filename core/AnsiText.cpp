@@ -13,8 +13,9 @@ constexpr std::string_view replacementUtf8 = "\xEF\xBF\xBD";
 constexpr std::string_view euroUtf8 = "\xE2\x82\xAC";
 constexpr std::string_view euroGbk = "\x80";
 
-// One converter per direction and thread: opening one costs far more than a
-// short conversion.
+// A converter for one conversion. Opening one takes half a microsecond,
+// and an open one holds 32 KiB of buffers: a program that converts a few
+// texts a second has no use for keeping it.
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
@@ -61,12 +62,21 @@ private:
     iconv_t cd_;
 };
 
+// ASCII reads the same in UTF-8 and in GB18030, and needs no converter.
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 } // namespace
 
 namespace ansi {
 
 AnsiString fromUtf8(std::string_view utf8) {
-    thread_local Converter c("GB18030", "UTF-8");
+    if (isAscii(utf8)) {
+        return AnsiString::ofBytes(utf8);
+    }
+    Converter c("GB18030", "UTF-8");
     // U+FFFD exists in GB18030 as 0x84 0x31 0xA4 0x37.
     const auto bad = [](unsigned char) { return std::string_view("\x84\x31\xA4\x37"); };
     std::string out;
@@ -82,7 +92,10 @@ AnsiString fromUtf8(std::string_view utf8) {
 }
 
 std::string toUtf8(const AnsiString& text) {
-    thread_local Converter c("UTF-8", "GB18030");
+    if (isAscii(text.view())) {
+        return text.bytes();
+    }
+    Converter c("UTF-8", "GB18030");
     return c.run(text.view(),
                  [](unsigned char b) { return b == 0x80 ? euroUtf8 : replacementUtf8; });
 }

@@ -265,12 +265,12 @@ ScheduleFile::Loaded ScheduleFile::loadRecords(TItmArray& items, TDateTime day) 
 
     // The records are read straight into the table, 2048 at a time, and
     // decoded while they are in the cache; a failure keeps the records
-    // wholly read before it.
+    // wholly read before it. The table gets room to grow at once.
     constexpr std::size_t chunk = 2048;
     std::size_t first = items.size();
     std::size_t got = 0;
     try {
-        items.reserve(end);
+        reserveRoomToGrow(items, end);
         while (first < end) {
             const std::size_t n = std::min(chunk, end - first);
             items.resize(first + n);

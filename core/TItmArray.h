@@ -2,7 +2,9 @@
 
 #include "core/TItm.h"
 
+#include <algorithm>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -27,3 +29,20 @@ template <class T> struct UninitialisedAllocator : std::allocator<T> {
 // constructor leave new entries undefined: give them a value (TItm{}) unless
 // they are read over at once.
 using TItmArray = std::vector<TItm, UninitialisedAllocator<TItm>>;
+
+// Makes room for `n` entries and for half as many again, so that entries
+// added after a load go where room is waiting: a vector that outgrows its
+// room moves every entry, which for a large table costs as long as its load
+// and, for that moment, twice its memory. Room that no entry uses costs
+// address space only. Where the address space has no room to spare, just
+// the `n` entries get theirs.
+inline void reserveRoomToGrow(TItmArray& items, std::size_t n) {
+    if (n <= items.capacity()) {
+        return;
+    }
+    try {
+        items.reserve(std::min(n + n / 2, items.max_size()));
+    } catch (const std::bad_alloc&) {
+        items.reserve(n);
+    }
+}

@@ -8,9 +8,11 @@
 #   core/system   the system's plumbing, under everything
 #   protocol      the player's lines, beside the system
 #   core          the domain, on core/system
-#   engine        the tick and the player client, on core and protocol
+#   engine        the tick and the player's interface, on core
+#   playerclient  the player client, on engine and protocol
 #   player        the player process, on protocol
-#   ui            the window, on engine, core and protocol; never player
+#   ui            the window, on the client, engine, core and protocol;
+#                 never player
 #
 # Names every include that reaches up or across, and fails if there is one.
 set -euo pipefail
@@ -20,9 +22,10 @@ declare -A allowed=(
     [core/system]="core/system"
     [protocol]="protocol"
     [core]="core core/system"
-    [engine]="engine core core/system protocol"
+    [engine]="engine core core/system"
+    [playerclient]="playerclient engine core core/system protocol"
     [player]="player protocol"
-    [ui]="ui engine core core/system protocol"
+    [ui]="ui playerclient engine core core/system protocol"
 )
 
 wrong=0

@@ -1,5 +1,7 @@
 #include "ui/DesktopNotices.h"
 
+#include "ui/TrayArt.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -46,10 +48,8 @@ const QDBusArgument& operator>>(const QDBusArgument& in, NotificationImage& imag
 // The program's icon, drawn for the notification: a build that is not
 // installed has no icon in the theme for the server to find by name.
 NotificationImage programImage() {
-    const QImage drawn = QIcon(QStringLiteral(":/art/velmora.svg"))
-                             .pixmap(48, 48)
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGBA8888);
+    const QImage drawn =
+        trayArt().pixmap(48, 48).toImage().convertToFormat(QImage::Format_RGBA8888);
     NotificationImage image;
     image.width = drawn.width();
     image.height = drawn.height();

@@ -1,5 +1,10 @@
 #include "ui/TImageList.h"
 
-TImageList::TImageList()
-    : past_(QStringLiteral(":/art/row_past.svg")),
-      pending_(QStringLiteral(":/art/row_pending.svg")) {}
+const QIcon& TImageList::icon(RowImage image) const {
+    std::optional<QIcon>& icon = image == ImagePast ? past_ : pending_;
+    if (!icon) {
+        icon.emplace(image == ImagePast ? QStringLiteral(":/art/row_past.svg")
+                                        : QStringLiteral(":/art/row_pending.svg"));
+    }
+    return *icon;
+}

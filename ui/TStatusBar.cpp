@@ -16,6 +16,11 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
     panels_[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addWidget(panels_[0]);
     addWidget(panels_[1], 1);
+    QAccessible::installActivationObserver(this);
+}
+
+TStatusBar::~TStatusBar() {
+    QAccessible::removeActivationObserver(this);
 }
 
 void TStatusBar::setPanelText(int panel, const QString& text) {
@@ -24,5 +29,18 @@ void TStatusBar::setPanelText(int panel, const QString& text) {
         return;
     }
     p->setText(text);
-    p->setAccessibleDescription(text);
+    if (QAccessible::isActive()) {
+        p->setAccessibleDescription(text);
+    }
+}
+
+void TStatusBar::accessibilityActiveChanged(bool active) {
+    if (!active) {
+        return;
+    }
+    for (QLabel* panel : panels_) {
+        if (panel->accessibleDescription() != panel->text()) {
+            panel->setAccessibleDescription(panel->text());
+        }
+    }
 }

@@ -7,6 +7,7 @@
 #include "ui/BoxOwner.h"
 #include "ui/ExceptionDisplay.h"
 #include "ui/SongFont.h"
+#include "ui/TrayArt.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,7 +73,6 @@ void TForm1::buildShell() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-    setWindowIcon(QIcon(QStringLiteral(":/art/velmora.svg")));
     setFont(songFont(12));
     move(192, 114);
     resize(383, 446);
@@ -93,7 +93,7 @@ void TForm1::buildShell() {
     N4 = item(PopupMenu2, "停止音乐");
     N6 = item(PopupMenu2, "关闭");
     N4->setEnabled(false);
-    RxTrayIcon1 = new QSystemTrayIcon(windowIcon(), this);
+    RxTrayIcon1 = new QSystemTrayIcon(trayArt(), this);
     RxTrayIcon1->setContextMenu(PopupMenu2);
 
     Timer1->start();
@@ -120,6 +120,8 @@ void TForm1::setVisible(bool visible) {
 }
 
 void TForm1::makeDesign() {
+    // The window's icon is drawn from vector art; the tray's comes ready made.
+    setWindowIcon(QIcon(QStringLiteral(":/art/velmora.svg")));
     // The controls sit at fixed places; a client area smaller than they
     // reach gets scroll bars.
     auto* scroller = new QScrollArea(this);
@@ -271,6 +273,9 @@ void TForm1::paceTicks() {
     // Watched half a second beyond, so that the timer ends an ordinary sleep
     // and the watch is armed anew before it goes off.
     clockWatch_.watchFor(seconds + 0.5);
+    // Hidden and with nothing near, the program sleeps for most of the time,
+    // and what it runs when it wakes is a small part of its code.
+    sleepTrim_.setTrimming(!isVisible() && seconds > 1);
 }
 
 void TForm1::showTime(TDateTime at) {

@@ -11,6 +11,7 @@
 #include "ui/LateControl.h"
 #include "ui/LateDesign.h"
 #include "ui/ScheduleModel.h"
+#include "ui/SleepTrim.h"
 #include "ui/TDateTimePicker.h"
 #include "ui/TImageList.h"
 #include "ui/TListView.h"
@@ -193,6 +194,7 @@ private:
     ClockChangeWatch clockWatch_;
     ZoneChangeWatch zoneWatch_;
     DesktopNotices notices_;
+    SleepTrim sleepTrim_;
     bool closed_ = false;
     Shown shown_;
 };

@@ -3,7 +3,7 @@
 #include "core/system/ExecutableDir.h"
 #include "core/system/SessionJournal.h"
 #include "core/system/SingleInstance.h"
-#include "engine/ProcessMediaPlayer.h"
+#include "playerclient/ProcessMediaPlayer.h"
 #include "ui/ShowRequestWatch.h"
 #include "ui/StartOptions.h"
 #include "ui/ToolkitSetup.h"

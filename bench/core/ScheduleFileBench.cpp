@@ -10,6 +10,12 @@
 // Wall-clock time is reported throughout, since waiting for the disk takes
 // no CPU time.
 //
+// A load and a plain read both go into fresh memory, as the program's one
+// load at its start does: the allocator is kept from holding on to a freed
+// table for the next round (glibc raises its threshold for fresh pages past
+// a block of up to 32 MiB once it is freed, and would hand the next round the
+// same pages, already mapped).
+//
 // A save after a load that ran out of memory keeps the old file as
 // bs.dat.bak first. BM_ScheduleFileSaveKeepingBackup measures such a save of
 // a small table over a sparse file of 40 GB, set against BM_ScheduleFileSave
@@ -25,6 +31,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -37,6 +44,8 @@
 namespace {
 
 constexpr TDateTime Today = 45422;
+
+[[maybe_unused]] const bool freshTables = mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
 
 // A file in the benchmarks' folder, made on first use and removed with its
 // files at exit.

@@ -1,8 +1,9 @@
 // The toolkit's floor for the footprint measurement: what any hidden Qt
-// program with a tray icon and a one-second timer costs, and the same with
-// its window shown, as a click on the icon does.
+// program with a tray icon, its three-item menu and a one-second timer
+// costs, and the same with its window shown, as a click on the icon does.
 #include <QApplication>
 #include <QIcon>
+#include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -20,6 +21,11 @@ int main(int argc, char* argv[]) {
     QPixmap picture(64, 64);
     picture.fill(Qt::darkCyan);
     QSystemTrayIcon icon{QIcon(picture)};
+    QMenu menu;
+    menu.addAction(QStringLiteral("Show"), &window, &QWidget::show);
+    menu.addAction(QStringLiteral("Stop"))->setEnabled(false);
+    menu.addAction(QStringLiteral("Quit"), &app, &QApplication::quit);
+    icon.setContextMenu(&menu);
     QObject::connect(&icon, &QSystemTrayIcon::activated, &window,
                      [&window](QSystemTrayIcon::ActivationReason why) {
                          if (why == QSystemTrayIcon::Trigger) {

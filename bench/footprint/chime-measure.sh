@@ -28,13 +28,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../tests/tools/session.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/figures.sh"
 
-build=$(cd "$1" && pwd)
-shift
-programs=()
-for v in "$@"; do
-    programs+=("$(cd "$(dirname "$v")" && pwd)/$(basename "$v")")
-done
-[ ${#programs[@]} -gt 0 ] || programs=("$build/velmora")
+programs_of "$@"
 floor=$build/footprint/FloorApp
 schedule_tool=$build/tools/ScheduleTool
 settle=20

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Measures the program's footprint and the toolkit's floor (FloorApp: a
-# hidden widget, a tray icon and a one-second timer) on a virtual X display
-# with the tray host trayer, and writes the raw figures of one run; table.sh
-# turns the figures of one or more runs into the table:
+# hidden widget, a tray icon with a menu of three items and a one-second
+# timer) on a virtual X display with the tray host trayer, a private session
+# bus and an accessibility bus with no screen reader on, as a desktop such as
+# GNOME has them, and writes the raw figures of one run; table.sh turns the
+# figures of one or more runs into the table:
 #
 #   measure.sh BUILD_DIR [IDLE_SECONDS [VELMORA...]] >FIGURES
 #
@@ -28,10 +30,15 @@
 # window starts the toolkit's pool threads, which end after 30 s idle, and a
 # thread that ends takes its counters with it.
 #
+# Then the same once more with a screen reader on, which the accessibility
+# bus tells each toolkit at its start: a fresh copy of the floor and of each
+# velmora with 1 000 entries, shown by a click, idles alone.
+#
 # FIGURES holds a header line and a line a program and state (hidden, then
-# shown), its fields separated by tabs; a shown line has no docking times.
-# Takes about 1 + (4 x BUILDS + 2) x (IDLE_SECONDS + 20) / 60 minutes, BUILDS
-# being the number of velmoras; progress goes to stderr.
+# shown, then "shown, screen reader"), its fields separated by tabs; a shown
+# line has no docking times. Takes about 1 + (5 x BUILDS + 3) x
+# (IDLE_SECONDS + 20) / 60 minutes, BUILDS being the number of velmoras;
+# progress goes to stderr.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../tests/tools/session.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/figures.sh"
@@ -50,7 +57,7 @@ starts=3
 # threads have ended by then.
 shownSettle=35
 
-session_begin footprint
+session_begin --bus footprint "$@"
 export PULSE_RUNTIME_PATH=$scratch/no-pulse
 # The programs run in an empty working folder, so that nothing in a busy
 # folder (such as /tmp) can wake them.
@@ -58,6 +65,7 @@ mkdir -p "$scratch/cwd"
 cd "$scratch/cwd"
 
 display_start
+atspi_bus_start
 # Room for every program's icon: trayer puts each new icon first, and an
 # icon pushed off the panel's end cannot be clicked.
 tray_start $((22 * (1 + 3 * ${#velmoras[@]}) + 20))
@@ -98,6 +106,8 @@ threadCount() { ls "/proc/$1/task" | wc -l; }
 
 labels=()
 pids=()
+dirs=()
+names=()
 docks=()
 lastStart=0
 
@@ -113,6 +123,8 @@ start() {
     lastStart=$(usNow)
     labels+=("$label")
     pids+=("$pid")
+    dirs+=("$dir")
+    names+=("$name")
     docks+=("${times[*]}")
     echo "started: $label" >&2
 }
@@ -164,25 +176,44 @@ for i in "${!pids[@]}"; do
     kill -STOP "${pids[i]}"
 done
 
-# The same with the window shown, which a click on the icon does.
-shownMemory=() shownBefore=() shownAfter=()
-for i in "${toShow[@]}"; do
-    pid=${pids[i]}
-    kill -CONT "$pid"
-    sleep 2
+# idleShown PID: shows PID's window with a click on its icon, lets its
+# threads settle and takes its counters over IDLE_SECONDS, then its memory,
+# into shownBefore, shownAfter and shownMemory.
+idleShown() {
+    pid=$1
     docked || fail "the icon of ${labels[i]} is gone"
     tray_click 1
     wait_for 20 window_shown || fail "a click on the icon did not show the window of ${labels[i]}"
     sleep "$shownSettle"
-    echo "idle for $idle s, shown: ${labels[i]}" >&2
     shownBefore+=("$(counters "$pid")")
     sleep "$idle"
     shownAfter+=("$(counters "$pid")")
     shownMemory+=("$(memory_of "$pid") $(threadCount "$pid")")
-    kill -STOP "$pid"
-done
-kill -CONT "${pids[@]}"
+}
 
+# The same with the window shown, which a click on the icon does.
+shownMemory=() shownBefore=() shownAfter=()
+for i in "${toShow[@]}"; do
+    kill -CONT "${pids[i]}"
+    sleep 2
+    echo "idle for $idle s, shown: ${labels[i]}" >&2
+    idleShown "${pids[i]}"
+    kill -STOP "${pids[i]}"
+done
+
+# And with a screen reader on, in fresh copies of the same programs; the
+# others stay stopped.
+for i in "${toShow[@]}"; do
+    stop "${pids[i]}"
+done
+screen_reader_on
+for i in "${toShow[@]}"; do
+    startDocked "${dirs[i]}" "${names[i]}"
+    sleep 2
+    echo "idle for $idle s, shown with a screen reader: ${labels[i]}" >&2
+    idleShown "$pid"
+    stop "$pid"
+done
 row program state "docked us" "RSS KiB" "PSS KiB" "private KiB" "anon KiB" threads "idle s" \
     "ticks/s" "ticks" "ticks after" "sched ns" "sched ns after" "voluntary" "voluntary after" \
     "nonvoluntary" "nonvoluntary after"
@@ -198,6 +229,11 @@ figures() {
 for i in "${!pids[@]}"; do
     figures "${labels[i]}" hidden "${docks[i]}" "${memory[i]}" "${before[i]}" "${after[i]}"
 done
+shown=${#toShow[@]}
 for k in "${!toShow[@]}"; do
     figures "${labels[toShow[k]]}" shown - "${shownMemory[k]}" "${shownBefore[k]}" "${shownAfter[k]}"
+done
+for k in "${!toShow[@]}"; do
+    figures "${labels[toShow[k]]}" "shown, screen reader" - "${shownMemory[shown + k]}" \
+        "${shownBefore[shown + k]}" "${shownAfter[shown + k]}"
 done

@@ -9,14 +9,15 @@
 # the memory, a line a program: the median docking time of all its starts;
 # resident, proportional (PSS), private and anonymous memory; the thread
 # count. Then idling, a line a program and state (hidden, and shown for the
-# floor and each velmora with 1 000 entries): CPU time (utime + stime, and
-# the same from schedstat) and context switches (voluntary + nonvoluntary,
-# all threads: the wake-ups, and the voluntary alone) per minute. Then the
-# goals and whether each is met, for the first velmora (BUILD_DIR's) against
-# the floor, by the medians: its docking time, PSS, wake-ups and CPU
-# (schedstat's figure) hidden with 1 000 entries; its private memory with 0
-# entries; its CPU shown with 1 000 entries; its docking time with 100 000
-# entries.
+# floor and each velmora with 1 000 entries, with no screen reader and with
+# one): CPU time (utime + stime, and the same from schedstat) and context
+# switches (voluntary + nonvoluntary, all threads: the wake-ups, and the
+# voluntary alone) per minute. Then the goals and whether each is met, for
+# the first velmora (BUILD_DIR's) against the floor, by the medians: its
+# docking time, PSS, wake-ups and CPU (schedstat's figure) hidden with 1 000
+# entries; its private memory with 0 and with 1 000 entries (and, for the
+# record, 100 000); its CPU shown with 1 000 entries, with no screen reader
+# (and, for the record, with one); its docking time with 100 000 entries.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/figures.sh"
 
@@ -25,22 +26,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/figures.sh"
 # RSS MiB, PSS, private and anonymous KiB, threads, CPU ms/min, CPU ms/min
 # by schedstat with its lowest and highest, switches a minute with their
 # lowest and highest, voluntary switches a minute, the CPU time's step in ms.
-medians=$(awk -F'\t' '
-    function sortList(s, a,    n, i, j, x) {
-        n = split(s, a, " ")
-        for (i = 2; i <= n; i++) {
-            x = a[i] + 0
-            for (j = i - 1; j >= 1 && a[j] + 0 > x; j--) a[j + 1] = a[j]
-            a[j + 1] = x
-        }
-        return n
-    }
-    function median(s,    a, n) {
-        n = sortList(s, a)
-        return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-    }
-    function lowest(s,    a) { sortList(s, a); return a[1] }
-    function highest(s,    a) { return a[sortList(s, a)] }
+medians=$(awk -F'\t' "$medianFunctions"'
     function add(key, value) { list[key] = list[key] " " value }
     FNR == 1 { runs++; next }
     {
@@ -96,12 +82,17 @@ while IFS=$'\t' read -r label state nRuns dock rssMib pssKib privKib anonKib nTh
 done <<<"$medians"
 # The lines of the floor and the first velmora: hidden with 0, 1 000 and
 # 100 000 entries, and shown (the floor, then the first velmora).
-hidden=() shown=()
+hidden=() shown=() reader=()
 for i in "${!labels[@]}"; do
-    if [ "${states[i]}" = hidden ]; then hidden+=("$i"); else shown+=("$i"); fi
+    case ${states[i]} in
+    hidden) hidden+=("$i") ;;
+    shown) shown+=("$i") ;;
+    *) reader+=("$i") ;;
+    esac
 done
 floor=${hidden[0]} none=${hidden[1]} some=${hidden[2]} many=${hidden[3]}
 floorShown=${shown[0]} someShown=${shown[1]}
+floorReader=${reader[0]} someReader=${reader[1]}
 
 echo
 echo "medians of $runs run(s)"
@@ -114,11 +105,11 @@ for i in "${hidden[@]}"; do
 done
 echo "(the memory with all programs running side by side, their windows never shown)"
 
-line() { printf '%-34s %-7s %7s %9s %13s %9s %11s %7s\n' "$@"; }
+line() { printf '%-34s %-20s %7s %9s %13s %9s %11s %7s\n' "$@"; }
 echo
 line "" "" "CPU" "CPU" "" "switches" "" "of them"
 line "program" "window" "ms/min" "sched ms" "(spread)" "/min" "(spread)" "vol."
-for i in "${hidden[@]}" "${shown[@]}"; do
+for i in "${hidden[@]}" "${shown[@]}" "${reader[@]}"; do
     line "${labels[i]}" "${states[i]}" "${cpu[i]}" "${cpuNs[i]}" "(${cpuSpread[i]})" "${sw[i]}" \
         "(${swSpread[i]})" "${vol[i]}"
 done
@@ -127,13 +118,17 @@ echo " the same from schedstat, to the nanosecond; switches: voluntary + nonvolu
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 times() { awk -v f="$1" -v k="$2" 'BEGIN {printf "%.1f", f * k}'; }
-goal() { printf '  %-43s %s\n' "$1:" "$2"; }
+goal() { printf '  %-47s %s\n' "$1:" "$2"; }
 echo
 echo "goals (${labels[some]} against the floor, by the medians):"
 goal "docked within 2x the floor's time" \
     "${docks[some]} ms vs $((2 * docks[floor])) ms: $(verdict "${docks[some]} <= 2 * ${docks[floor]}")"
 goal "private memory at 0 entries at most 1.1x" \
     "${priv[none]} KiB vs $((priv[floor] * 11 / 10)) KiB ($(ratio "${priv[none]}" "${priv[floor]}")x): $(verdict "${priv[none]} <= 1.1 * ${priv[floor]}")"
+goal "private memory at 1 000 entries at most 1.1x" \
+    "${priv[some]} KiB vs $((priv[floor] * 11 / 10)) KiB ($(ratio "${priv[some]}" "${priv[floor]}")x): $(verdict "${priv[some]} <= 1.1 * ${priv[floor]}")"
+goal "(private memory at 100 000 entries)" \
+    "${priv[many]} KiB, $(ratio "${priv[many]}" "${priv[floor]}")x the floor's"
 goal "PSS at most 1.2x" \
     "${pss[some]} KiB vs $((pss[floor] * 12 / 10)) KiB: $(verdict "${pss[some]} <= 1.2 * ${pss[floor]}")"
 goal "hidden, at most 2 wake-ups a minute" "${sw[some]} per minute: $(verdict "${sw[some]} <= 2")"
@@ -141,4 +136,6 @@ goal "hidden, CPU (sched) at most 0.2x" \
     "${cpuNs[some]} ms vs $(times "${cpuNs[floor]}" 0.2) ms per minute ($(ratio "${cpuNs[some]}" "${cpuNs[floor]}")x): $(verdict "${cpuNs[some]} <= 0.2 * ${cpuNs[floor]}")"
 goal "shown, CPU (sched) at most 1.1x" \
     "${cpuNs[someShown]} ms vs $(times "${cpuNs[floorShown]}" 1.1) ms per minute ($(ratio "${cpuNs[someShown]}" "${cpuNs[floorShown]}")x): $(verdict "${cpuNs[someShown]} <= 1.1 * ${cpuNs[floorShown]}")"
+goal "(shown with a screen reader, CPU (sched))" \
+    "${cpuNs[someReader]} ms vs the floor's ${cpuNs[floorReader]} ms per minute ($(ratio "${cpuNs[someReader]}" "${cpuNs[floorReader]}")x)"
 goal "100 000 entries docked within 1 s" "${docks[many]} ms: $(verdict "${docks[many]} <= 1000")"

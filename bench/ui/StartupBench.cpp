@@ -6,7 +6,7 @@
 // the whole process.
 #include "bench/ui/BenchSchedule.h"
 #include "core/SystemClock.h"
-#include "engine/ProcessMediaPlayer.h"
+#include "playerclient/ProcessMediaPlayer.h"
 #include "tests/support/RunUntilIdle.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WriteSchedule.h"

@@ -176,6 +176,51 @@ TEST_F(ScheduleFileBackup, ALoadOutOfMemoryKeepsTheOldFile) {
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"bs.dat", "bs.dat.bak"}));
 }
 
+// A table that the address space holds, but not with the room to grow that
+// a load leaves it, loads whole all the same, and the next save keeps no
+// backup.
+TEST_F(ScheduleFileBackup, ALoadWithNoRoomToSpareLoadsWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's operator new ends the process on a failed allocation "
+                    "instead of throwing std::bad_alloc";
+#endif
+    constexpr std::size_t records = std::size_t{1} << 18; // 86 MB
+    constexpr off_t size = off_t{TItmSize} * records;
+    writeSparse(path, twoRecords, size);
+    const auto items = tenEntries();
+
+    enum Outcome { Saved, BadAlloc, Short, Roomy, SaveFailed, LimitFailed };
+    const int outcome = runInChild([&] {
+        rlimit old{};
+        getrlimit(RLIMIT_AS, &old);
+        const rlimit tight{addressSpaceInUse() + size * 5 / 4, old.rlim_max};
+        if (setrlimit(RLIMIT_AS, &tight) != 0) {
+            return LimitFailed;
+        }
+        TItmArray loaded;
+        try {
+            file.load(loaded, Today);
+        } catch (const std::bad_alloc&) {
+            return BadAlloc;
+        }
+        if (loaded.size() != records || loaded[1].title.view() != "two") {
+            return Short;
+        }
+        if (loaded.capacity() != records) {
+            return Roomy;
+        }
+        try {
+            file.save(items, Today);
+        } catch (const EInOutError&) {
+            return SaveFailed;
+        }
+        return Saved;
+    });
+    ASSERT_EQ(outcome, Saved);
+    EXPECT_EQ(readBytes(path), savedBytes(items, Today));
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"bs.dat"}));
+}
+
 TEST_F(ScheduleFileBackup, AnEarlierBackupIsReplaced) {
     writeBytes(path + ".bak", "an older backup");
     const auto oldBackup = statOf(path + ".bak");

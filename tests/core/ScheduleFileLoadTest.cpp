@@ -113,6 +113,17 @@ TEST_F(ScheduleFileLoad, DatesEveryRecordToTheSameDay) {
     }
 }
 
+// The loaded table has room to grow: the next entry added goes behind the
+// others, which stay where they are instead of all being moved to make room.
+TEST_F(ScheduleFileLoad, LeavesRoomForTheEntriesAddedAfter) {
+    writeBytes(path, records(1000));
+    TItmArray items = load();
+    const TItm* const first = items.data();
+    items.push_back(TItm{});
+    EXPECT_EQ(items.data(), first);
+    EXPECT_EQ(items[999].title.view(), "entry 999");
+}
+
 TEST_F(ScheduleFileLoad, TakesNothingAsAnnounced) {
     writeBytes(path, RecordBytes().done(1).str() + RecordBytes().done(0xFF).str() +
                          RecordBytes().done(0).str());

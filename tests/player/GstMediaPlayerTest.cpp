@@ -20,7 +20,7 @@
 // The GStreamer engine inside the player process, driven in the test's own
 // process: what it holds open, when GStreamer starts, and what the player
 // process reads from it. What the program sees of a sound is tested through
-// the program's player, in tests/engine.
+// the program's player, in tests/playerclient.
 
 namespace {
 

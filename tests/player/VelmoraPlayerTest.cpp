@@ -1,4 +1,4 @@
-#include "engine/PlayerProcess.h"
+#include "playerclient/PlayerProcess.h"
 #include "protocol/PlayerMessage.h"
 #include "tests/support/SoundFixtures.h"
 

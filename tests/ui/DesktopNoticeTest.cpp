@@ -66,6 +66,34 @@ QStringList strings(const QVariant& v) {
                                          : v.toStringList();
 }
 
+// The picture a notification carries in its "image-data" hint: width, height
+// and the number of bytes, or nothing.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    qsizetype bytes = 0;
+};
+
+Picture pictureOf(const QVariant& hints) {
+    const QVariantMap map = qdbus_cast<QVariantMap>(hints.value<QDBusArgument>());
+    const QVariant image = plain(map.value(QStringLiteral("image-data")));
+    if (!image.canConvert<QDBusArgument>()) {
+        return {};
+    }
+    const QDBusArgument data = image.value<QDBusArgument>();
+    Picture p;
+    int rowStride = 0;
+    bool alpha = false;
+    int bits = 0;
+    int channels = 0;
+    QByteArray pixels;
+    data.beginStructure();
+    data >> p.width >> p.height >> rowStride >> alpha >> bits >> channels >> pixels;
+    data.endStructure();
+    p.bytes = pixels.size();
+    return p;
+}
+
 void emitSignal(const QString& name, const QString& signature, const QVariantList& args) {
     QVariantList wrapped;
     for (const QVariant& a : args) {
@@ -116,6 +144,11 @@ TEST_F(DesktopNoticeTest, AChimeWithoutATrayPostsANoticeWhoseActionStopsIt) {
     EXPECT_EQ(a[3].toString(), "喝水");
     EXPECT_EQ(a[4].toString(), "状态:正在报时");
     EXPECT_EQ(strings(a[5]), (QStringList{"stop", "停止音乐"}));
+    // The program's icon comes along, drawn.
+    const Picture icon = pictureOf(a[6]);
+    EXPECT_EQ(icon.width, 48);
+    EXPECT_EQ(icon.height, 48);
+    EXPECT_EQ(icon.bytes, 48 * 48 * 4);
 
     // Another notification's action is not this one's.
     emitSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"),

@@ -1,8 +1,10 @@
 // The clock panel takes a new text each second while the window is shown:
 // that text redraws the clock panel and what lies behind it, and nothing
-// else of the bar.
+// else of the bar. Screen readers are told of it only while one listens
+// (this test runs with none; tests/ui/AccessibilityTest with one).
 #include "tests/ui/FormFixture.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QLabel>
 
@@ -57,6 +59,30 @@ TEST_F(StatusBarTest, TheClockRedrawsItsPanelAloneEachSecond) {
         EXPECT_EQ(toStatus.paints, 0) << "second " << second;
         EXPECT_EQ(toBar.layoutRequests, 0) << "second " << second;
     }
+}
+
+// With no assistive technology listening, a new text is told to nobody; once
+// one is, each panel's description is its text, and follows it.
+TEST_F(StatusBarTest, APanelIsDescribedOnlyWhileAnAssistiveTechnologyListens) {
+    ASSERT_FALSE(QAccessible::isActive()) << "this test wants no accessibility bus";
+    writeSchedule({{"午间提醒", at(13, 0)}});
+    TForm1& f = start();
+    showForm();
+    f.ListView1->setItemIndex(0);
+    f.ListView1Click();
+    f.Timer1Timer();
+    QLabel* clockPanel = panelNamed("时间");
+    QLabel* statusPanel = panelNamed("状态");
+    ASSERT_TRUE(clockPanel && statusPanel);
+    EXPECT_EQ(clockPanel->text(), "12:00:00");
+    EXPECT_TRUE(clockPanel->accessibleDescription().isEmpty());
+    EXPECT_TRUE(statusPanel->accessibleDescription().isEmpty());
+
+    QAccessible::setActive(true);
+    EXPECT_EQ(clockPanel->accessibleDescription(), "12:00:00");
+    EXPECT_EQ(statusPanel->accessibleDescription(), statusPanel->text());
+    EXPECT_FALSE(statusPanel->text().isEmpty());
+    QAccessible::setActive(false);
 }
 
 } // namespace

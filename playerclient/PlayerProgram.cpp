@@ -1,4 +1,4 @@
-#include "engine/PlayerProgram.h"
+#include "playerclient/PlayerProgram.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "engine/ProcessMediaPlayer.h"
+#include "playerclient/ProcessMediaPlayer.h"
 #include "tests/support/BadRingFile.h"
 #include "tests/support/ChildExit.h"
 #include "tests/support/FifoReleaser.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/system/FileDescriptor.h"
 #include "protocol/LineReader.h"
 #include "protocol/PlayerMessage.h"
 
@@ -18,6 +19,15 @@
 class PlayerProcess {
 public:
     using Deadline = std::chrono::steady_clock::time_point;
+
+    // What nextMessage finds: no whole line read yet, a line that is no
+    // message, or a message.
+    struct Next {
+        enum class Kind { NoLine, NotAMessage, Message };
+        Kind kind;
+        // The message, when kind is Message.
+        PlayerMessage message;
+    };
 
     // Starts the program at argv[0] with the arguments after it and this
     // process's environment; raises std::system_error if it cannot start.
@@ -42,13 +52,12 @@ public:
     // child's output has ended, or the line is not a message.
     std::optional<PlayerMessage> receive(Deadline deadline);
     // The child's standard output, for an event loop to watch.
-    int output() const { return output_; }
+    int output() const { return output_.get(); }
     // Takes what the child has written so far, without waiting; false once
     // its output has ended.
     bool readAvailable();
-    // The next whole line read so far, as a message: none while no line is
-    // complete; an empty message for a line that is not one.
-    std::optional<std::optional<PlayerMessage>> nextMessage();
+    // The next whole line read so far, taken as a message.
+    Next nextMessage();
 
     // Ends the child's input, waits until the deadline for the child to
     // exit, kills it if it has not, and reaps it. Its wait status.
@@ -59,8 +68,8 @@ public:
 
 private:
     pid_t pid_ = -1;
-    int input_ = -1;  // the child's standard input, written here
-    int output_ = -1; // the child's standard output, read here
+    FileDescriptor input_{-1};  // the child's standard input, written here
+    FileDescriptor output_{-1}; // the child's standard output, read here
     LineReader reader_{-1};
     bool outputEnded_ = false;
 };

@@ -1,4 +1,4 @@
-#include "engine/PlayerProcess.h"
+#include "playerclient/PlayerProcess.h"
 
 #include "protocol/DescriptorWait.h"
 #include "protocol/LineWriter.h"
@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -25,24 +26,26 @@ using namespace std::chrono_literals;
     throw std::system_error(error, std::generic_category(), what);
 }
 
-void closeBoth(const int (&pipe)[2]) {
-    close(pipe[0]);
-    close(pipe[1]);
+struct Pipe {
+    FileDescriptor readEnd;
+    FileDescriptor writeEnd;
+};
+
+// A pipe whose ends are closed on exec: a child gets only the ends it is
+// given.
+Pipe makePipe() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        raise(errno, "pipe2");
+    }
+    return {FileDescriptor(ends[0]), FileDescriptor(ends[1])};
 }
 
 } // namespace
 
 PlayerProcess::PlayerProcess(const std::vector<std::string>& argv) {
-    int toChild[2];
-    int fromChild[2];
-    if (pipe2(toChild, O_CLOEXEC) != 0) {
-        raise(errno, "pipe2");
-    }
-    if (pipe2(fromChild, O_CLOEXEC) != 0) {
-        const int error = errno;
-        closeBoth(toChild);
-        raise(error, "pipe2");
-    }
+    Pipe toChild = makePipe();
+    Pipe fromChild = makePipe();
     std::vector<char*> args;
     for (const std::string& arg : argv) {
         args.push_back(const_cast<char*>(arg.c_str()));
@@ -51,8 +54,8 @@ PlayerProcess::PlayerProcess(const std::vector<std::string>& argv) {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, toChild.readEnd.get(), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fromChild.writeEnd.get(), STDOUT_FILENO);
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -66,19 +69,19 @@ PlayerProcess::PlayerProcess(const std::vector<std::string>& argv) {
     const int started = posix_spawn(&pid_, args[0], &actions, &attributes, args.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    close(toChild[0]);
-    close(fromChild[1]);
     if (started != 0) {
         pid_ = -1;
-        close(toChild[1]);
-        close(fromChild[0]);
         raise(started, argv.front().c_str());
     }
-    input_ = toChild[1];
-    output_ = fromChild[0];
-    fcntl(input_, F_SETFL, O_NONBLOCK);
-    fcntl(output_, F_SETFL, O_NONBLOCK);
-    reader_ = LineReader(output_);
+    // Only the child keeps its ends, so that its output ends when it exits
+    // and its input when this side closes it.
+    toChild.readEnd.close();
+    fromChild.writeEnd.close();
+    input_ = std::move(toChild.writeEnd);
+    output_ = std::move(fromChild.readEnd);
+    fcntl(input_.get(), F_SETFL, O_NONBLOCK);
+    fcntl(output_.get(), F_SETFL, O_NONBLOCK);
+    reader_ = LineReader(output_.get());
 }
 
 PlayerProcess::~PlayerProcess() {
@@ -86,7 +89,7 @@ PlayerProcess::~PlayerProcess() {
 }
 
 bool PlayerProcess::send(std::string_view line, Deadline deadline) {
-    return input_ >= 0 && LineWriter(input_).write(line, deadline);
+    return input_ && LineWriter(input_.get()).write(line, deadline);
 }
 
 std::optional<PlayerMessage> PlayerProcess::receive(Deadline deadline) {
@@ -94,7 +97,7 @@ std::optional<PlayerMessage> PlayerProcess::receive(Deadline deadline) {
         if (const std::optional<std::string> line = reader_.take()) {
             return PlayerMessage::parse(*line);
         }
-        if (outputEnded_ || output_ < 0 || !waitForDescriptor(output_, POLLIN, deadline)) {
+        if (outputEnded_ || !output_ || !waitForDescriptor(output_.get(), POLLIN, deadline)) {
             return std::nullopt;
         }
         outputEnded_ = !reader_.fill();
@@ -102,25 +105,26 @@ std::optional<PlayerMessage> PlayerProcess::receive(Deadline deadline) {
 }
 
 bool PlayerProcess::readAvailable() {
-    if (!outputEnded_ && output_ >= 0) {
+    if (!outputEnded_ && output_) {
         outputEnded_ = !reader_.fill();
     }
     return !outputEnded_;
 }
 
-std::optional<std::optional<PlayerMessage>> PlayerProcess::nextMessage() {
-    std::optional<std::string> line = reader_.take();
+PlayerProcess::Next PlayerProcess::nextMessage() {
+    const std::optional<std::string> line = reader_.take();
     if (!line) {
-        return std::nullopt;
+        return {Next::Kind::NoLine, {}};
     }
-    return PlayerMessage::parse(*line);
+    std::optional<PlayerMessage> message = PlayerMessage::parse(*line);
+    if (!message) {
+        return {Next::Kind::NotAMessage, {}};
+    }
+    return {Next::Kind::Message, std::move(*message)};
 }
 
 bool PlayerProcess::release(bool killNow) noexcept {
-    if (input_ >= 0) {
-        close(input_);
-        input_ = -1;
-    }
+    input_.close();
     if (pid_ >= 0 && killNow) {
         kill(pid_, SIGKILL);
     }
@@ -132,18 +136,12 @@ bool PlayerProcess::release(bool killNow) noexcept {
         return false;
     }
     pid_ = -1;
-    if (output_ >= 0) {
-        close(output_);
-        output_ = -1;
-    }
+    output_.close();
     return true;
 }
 
 int PlayerProcess::finish(Deadline deadline) noexcept {
-    if (input_ >= 0) {
-        close(input_);
-        input_ = -1;
-    }
+    input_.close();
     int status = 0;
     // A child that exits by itself does so within milliseconds: it is
     // looked for often at first, then less.
@@ -163,9 +161,6 @@ int PlayerProcess::finish(Deadline deadline) noexcept {
         pause = std::min<std::chrono::microseconds>(pause * 2, 5ms);
     }
     pid_ = -1;
-    if (output_ >= 0) {
-        close(output_);
-        output_ = -1;
-    }
+    output_.close();
     return status;
 }

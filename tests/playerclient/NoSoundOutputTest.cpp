@@ -1,4 +1,4 @@
-#include "engine/ProcessMediaPlayer.h"
+#include "playerclient/ProcessMediaPlayer.h"
 #include "tests/support/OpenFiles.h"
 #include "tests/support/PlayerAnswers.h"
 #include "tests/support/SoundFixtures.h"

@@ -69,6 +69,13 @@ private:
     // Why an Open fails: the child refused it or could not start (with a
     // message), went or talked nonsense, or took too long.
     enum class Failure { Refused, Lost, StartTimedOut, OpenTimedOut };
+    // How the open sound or the Open under way ends. Closed: the program
+    // closes it, and its child is told to go. Stopped: the sound is over, or
+    // its child went, misbehaved or stopped answering; the position stays
+    // at the last one heard. Failed: the Open failed. Hung: the Open took
+    // too long, and its child is killed at once. Every other child is given
+    // a moment to exit.
+    enum class Ending { Closed, Stopped, Failed, Hung };
     struct Leaving {
         std::unique_ptr<PlayerProcess> child;
         std::chrono::steady_clock::time_point killAt;
@@ -80,8 +87,11 @@ private:
     // The child's answers are no longer read.
     void dropAnswers() noexcept;
     void heard(const PlayerMessage& message);
-    // The open sound is over; its child, if any, is let go.
-    void stop();
+    // The child went or talked nonsense: an open sound is over, an Open fails.
+    void childLost();
+    // Ends the open sound or the Open under way: nothing opens or plays,
+    // and its child, if any, is let go.
+    void tearDown(Ending ending) noexcept;
     // Fails the Open; `refusal` is the message of a refused one (UTF-8).
     void failOpen(Failure failure, const std::string& refusal = {});
     // Tells the child to go and reaps it later, killing it if it stays.

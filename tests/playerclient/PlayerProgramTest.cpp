@@ -1,4 +1,4 @@
-#include "engine/PlayerProgram.h"
+#include "playerclient/PlayerProgram.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>

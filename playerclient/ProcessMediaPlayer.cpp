@@ -1,8 +1,8 @@
-#include "engine/ProcessMediaPlayer.h"
+#include "playerclient/ProcessMediaPlayer.h"
 
 #include "core/system/ExecutableDir.h"
-#include "engine/PlayerProcess.h"
-#include "engine/PlayerProgram.h"
+#include "playerclient/PlayerProcess.h"
+#include "playerclient/PlayerProgram.h"
 #include "protocol/PlayerMessage.h"
 
 #include <optional>
@@ -55,7 +55,7 @@ ProcessMediaPlayer::ProcessMediaPlayer(std::string program, std::string audioSin
         failOpen(state_ == State::Starting ? Failure::StartTimedOut : Failure::OpenTimedOut);
     });
     // A child that does not tell its position in time hangs: the sound is over.
-    QObject::connect(&answerTimer_, &QTimer::timeout, [this] { stop(); });
+    QObject::connect(&answerTimer_, &QTimer::timeout, [this] { tearDown(Ending::Stopped); });
     QObject::connect(&reapTimer_, &QTimer::timeout, [this] { reapLeaving(); });
     leaving_.reserve(4);
 }
@@ -121,22 +121,12 @@ void ProcessMediaPlayer::dropAnswers() noexcept {
 void ProcessMediaPlayer::Play() {
     lastMove_ = Clock::now();
     if (child_ && state_ == State::Open && !child_->post(playRequest)) {
-        stop();
+        tearDown(Ending::Stopped);
     }
 }
 
 void ProcessMediaPlayer::Close() noexcept {
-    openTimer_.stop();
-    answerTimer_.stop();
-    dropAnswers();
-    if (child_) {
-        child_->post(closeRequest);
-        letGo(std::move(child_), exitGrace);
-    }
-    state_ = State::Over;
-    asked_ = false;
-    position_ = 0;
-    duration_ = 0;
+    tearDown(Ending::Closed);
 }
 
 std::int32_t ProcessMediaPlayer::Position() {
@@ -145,7 +135,7 @@ std::int32_t ProcessMediaPlayer::Position() {
             asked_ = true;
             answerTimer_.start(answerTimeout);
         } else {
-            stop();
+            tearDown(Ending::Stopped);
         }
     }
     return position_;
@@ -158,21 +148,25 @@ pid_t ProcessMediaPlayer::childPid() const {
 void ProcessMediaPlayer::readAnswers() {
     const bool more = child_->readAvailable();
     while (child_) {
-        const std::optional<std::optional<PlayerMessage>> next = child_->nextMessage();
-        if (!next) {
+        const PlayerProcess::Next next = child_->nextMessage();
+        if (next.kind == PlayerProcess::Next::Kind::NoLine) {
             break;
         }
-        if (!*next) {
+        if (next.kind == PlayerProcess::Next::Kind::NotAMessage) {
             // Nonsense: the child cannot be trusted to play on.
-            state_ == State::Open ? stop() : failOpen(Failure::Lost);
+            childLost();
             return;
         }
-        heard(**next);
+        heard(next.message);
     }
     if (!more && child_) {
         // Gone before it said why.
-        state_ == State::Open ? stop() : failOpen(Failure::Lost);
+        childLost();
     }
+}
+
+void ProcessMediaPlayer::childLost() {
+    state_ == State::Open ? tearDown(Ending::Stopped) : failOpen(Failure::Lost);
 }
 
 void ProcessMediaPlayer::heard(const PlayerMessage& message) {
@@ -212,25 +206,32 @@ void ProcessMediaPlayer::heard(const PlayerMessage& message) {
             position_ = *ms;
             lastMove_ = now;
         } else if (now - lastMove_ >= stallTimeout) {
-            stop();
+            tearDown(Ending::Stopped);
         }
     } else if (message.word == PlayerMessage::Ended && ms) {
         position_ = *ms;
-        stop();
+        tearDown(Ending::Stopped);
     } else {
-        stop();
+        tearDown(Ending::Stopped);
     }
 }
 
-void ProcessMediaPlayer::stop() {
+void ProcessMediaPlayer::tearDown(Ending ending) noexcept {
     openTimer_.stop();
     answerTimer_.stop();
     dropAnswers();
     if (child_) {
-        letGo(std::move(child_), exitGrace);
+        if (ending == Ending::Closed) {
+            child_->post(closeRequest);
+        }
+        letGo(std::move(child_), ending == Ending::Hung ? 0ms : exitGrace);
     }
     state_ = State::Over;
     asked_ = false;
+    if (ending != Ending::Stopped) {
+        position_ = 0;
+        duration_ = 0;
+    }
 }
 
 void ProcessMediaPlayer::failOpen(Failure failure, const std::string& refusal) {
@@ -239,14 +240,7 @@ void ProcessMediaPlayer::failOpen(Failure failure, const std::string& refusal) {
                               : failure == Failure::Lost          ? lost
                               : failure == Failure::StartTimedOut ? startTimedOut
                                                                   : openTimedOut;
-    dropAnswers();
-    openTimer_.stop();
-    if (child_) {
-        letGo(std::move(child_), hung ? 0ms : exitGrace);
-    }
-    state_ = State::Over;
-    position_ = 0;
-    duration_ = 0;
+    tearDown(hung ? Ending::Hung : Ending::Failed);
     if (listener()) {
         listener()->openFailed(EMCIDeviceError::fromUtf8(utf8));
     }
