@@ -1,16 +1,9 @@
 #include "core/JournalNotice.h"
 
+#include "core/system/Receiver.h"
+
 #include <cstdio>
 #include <utility>
-
-namespace {
-
-JournalNoticeReceiver& receiver() {
-    static JournalNoticeReceiver r;
-    return r;
-}
-
-} // namespace
 
 std::string JournalNotice::line() const {
     switch (kind) {
@@ -35,12 +28,13 @@ std::string JournalNotice::line() const {
 }
 
 void setJournalNoticeReceiver(JournalNoticeReceiver r) {
-    receiver() = std::move(r);
+    receiverOf<JournalNoticeReceiver>() = std::move(r);
 }
 
 void tellJournal(const JournalNotice& notice) {
-    if (receiver()) {
-        receiver()(notice);
+    const JournalNoticeReceiver& receiver = receiverOf<JournalNoticeReceiver>();
+    if (receiver) {
+        receiver(notice);
     } else {
         printJournalNotice(notice);
     }

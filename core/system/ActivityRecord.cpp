@@ -1,26 +1,20 @@
 #include "core/system/ActivityRecord.h"
 
+#include "core/system/Receiver.h"
+
 #include <utility>
 
-namespace {
-
-ActivityRecord& receiver() {
-    static ActivityRecord r;
-    return r;
-}
-
-} // namespace
-
 void setActivityRecord(ActivityRecord r) {
-    receiver() = std::move(r);
+    receiverOf<ActivityRecord>() = std::move(r);
 }
 
 void recordActivity(const ActivityLine& line) noexcept {
-    if (!receiver()) {
+    const ActivityRecord& receiver = receiverOf<ActivityRecord>();
+    if (!receiver) {
         return;
     }
     try {
-        receiver()(line);
+        receiver(line);
     } catch (...) {
         // The line is lost; what it tells of goes on.
     }
