@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -158,18 +159,23 @@ std::string finishFromJournal(const std::string& target, const struct stat& st, 
 } // namespace
 
 void ScheduleFile::load(TItmArray& items, TDateTime day) {
-    mappingErrors([&] {
-        // Should the load stop before the end, the next save keeps the file
-        // as it stands.
-        keepBackup_ = true;
-        unwritten_ = false;
-        const Loaded loaded = loadRecords(items, day);
-        keepBackup_ = loaded.lacksRecords;
-        unwritten_ = loaded.unwritten != 0;
-        if (unwritten_) {
-            throw EInOutError::saveNotOnDisk(loaded.unwritten);
-        }
-    });
+    std::optional<Loaded> loaded;
+    std::exception_ptr failure;
+    try {
+        mappingErrors([&] { loaded.emplace(loadRecords(items, day)); });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Where the table lacks records of the file as it stands, as after a
+    // load that stopped before the end, the next save keeps the file first.
+    keepBackup_ = !loaded || loaded->lacksRecords;
+    unwritten_ = loaded && loaded->unwritten != 0;
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    if (unwritten_) {
+        throw EInOutError::saveNotOnDisk(loaded->unwritten);
+    }
 }
 
 ScheduleFile::Loaded ScheduleFile::loadRecords(TItmArray& items, TDateTime day) {
