@@ -8,6 +8,7 @@
 #include "core/system/AtomicFile.h"
 #include "core/system/BlockSink.h"
 #include "core/system/DescriptorSink.h"
+#include "core/system/FileAccess.h"
 #include "core/system/FileCopy.h"
 #include "core/system/FileLock.h"
 #include "core/system/FilePaths.h"
@@ -18,10 +19,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -38,30 +38,13 @@ template <class Body> void mappingErrors(Body body) {
     }
 }
 
-void readAll(int fd, char* data, std::size_t size, std::size_t& got) {
-    got = 0;
-    while (got < size) {
-        const ssize_t n = read(fd, data + got, size - got);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throwSystemError(errno, "read");
-        }
-        if (n == 0) {
-            throw EInOutError(EInOutError::ReadBeyondEnd);
-        }
-        got += static_cast<std::size_t>(n);
-    }
-}
-
 // Whether the file a save replaces exists; its status goes to `st`. Anything
 // but a regular file that may be written stops the save before it changes
 // anything. For a missing file the folders on the way are made.
 bool prepareTarget(const std::string& target, struct stat& st) {
-    if (stat(target.c_str(), &st) != 0) {
-        if (errno != ENOENT) {
-            throwSystemError(errno, "stat");
+    if (const int err = statusAt(target, st); err != 0) {
+        if (err != ENOENT) {
+            throwSystemError(err, "stat");
         }
         makeFolders(folderOf(target), 0700);
         return false;
@@ -69,11 +52,9 @@ bool prepareTarget(const std::string& target, struct stat& st) {
     if (!S_ISREG(st.st_mode)) {
         throw EInOutError(EInOutError::AccessDenied);
     }
-    // Non-blocking in case a FIFO took the file's place since.
-    const FileDescriptor probe(open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!probe) {
-        throwSystemError(errno, "open");
-    }
+    // Opened for writing, as a probe: non-blocking in case a FIFO took the
+    // file's place since.
+    openFile(target, O_WRONLY | O_NONBLOCK);
     return true;
 }
 
@@ -95,38 +76,18 @@ void commitHoldingLock(AtomicFile& replacement, mode_t mode, const struct stat* 
 // allows no link, a copy takes its place.
 void keepOldFile(const std::string& target, const struct stat& old) {
     const std::string backup = target + ".bak";
-    struct stat st {};
-    if (lstat(backup.c_str(), &st) == 0 && st.st_dev == old.st_dev && st.st_ino == old.st_ino) {
+    if (isFile(backup, old)) {
         // Kept already, by a save that failed after it.
         return;
     }
     if (AtomicFile::linkOver(target, backup)) {
         return;
     }
-    const FileDescriptor src(open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!src || fstat(src.get(), &st) != 0) {
-        throwSystemError(errno, "open");
-    }
+    const FileDescriptor src = openFile(target, O_RDONLY | O_NONBLOCK);
     AtomicFile copy(backup);
-    if (copy.error() != 0) {
-        throwSystemError(copy.error(), "mkostemp");
-    }
-    copySparse(src.get(), copy.fd(), st.st_size);
+    copy.requireOpen();
+    copySparse(src.get(), copy.fd(), statusOf(src.get()).st_size);
     copy.commit(old.st_mode & 07777, &old);
-}
-
-// Makes sure that a rewrite of the regular file open at `fd` to `size`
-// bytes can take place before a byte of it changes: the file size limit,
-// and the disk space, which is reserved.
-void reserveForRewrite(int fd, off_t size) {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        static_cast<rlim_t>(size) > limit.rlim_cur) {
-        throwSystemError(EFBIG, "write");
-    }
-    if (size > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP) {
-        throwSystemError(errno, "fallocate");
-    }
 }
 
 // Rewrites the regular file `target` in place with the records of `items`,
@@ -140,15 +101,11 @@ void reserveForRewrite(int fd, off_t size) {
 void rewriteInPlace(const std::string& target, const TItmArray& items, const ScheduleCodec& codec,
                     const std::string& stateDir) {
     const auto size = static_cast<off_t>(items.size() * TItmSize);
-    FileDescriptor fd(open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
-    struct stat st {};
-    if (!fd || fstat(fd.get(), &st) != 0) {
-        throwSystemError(errno, "open");
-    }
-    if (!S_ISREG(st.st_mode)) {
+    FileDescriptor fd = openFile(target, O_RDWR | O_NONBLOCK);
+    if (!S_ISREG(statusOf(fd.get()).st_mode)) {
         throw EInOutError(EInOutError::AccessDenied);
     }
-    reserveForRewrite(fd.get(), size);
+    reserveSize(fd.get(), size);
     const ScheduleJournal journal(stateDir, resolvedPath(target));
     const auto encode = [&](ByteSink& out) { codec.encode(items, out); };
     journal.write(fd.get(), static_cast<std::uint64_t>(size), encode);
@@ -156,9 +113,7 @@ void rewriteInPlace(const std::string& target, const TItmArray& items, const Sch
     BlockSink blocks(out);
     encode(blocks);
     blocks.flush();
-    if (ftruncate(fd.get(), size) != 0) {
-        throwSystemError(errno, "ftruncate");
-    }
+    truncateTo(fd.get(), size);
     fd.syncAndClose();
     journal.remove();
     recordJournalCompleted(target, JournalCompletion::Save);
@@ -179,34 +134,24 @@ std::string finishFromJournal(const std::string& target, const struct stat& st, 
         commitHoldingLock(replacement, st.st_mode & 07777, &st, lock);
         return target + ".bak";
     }
-    if (replacement.error() != EACCES && replacement.error() != EROFS) {
-        throwSystemError(replacement.error(), "mkostemp");
+    if (!replacement.folderTakesNoNewFile()) {
+        replacement.requireOpen();
     }
-    FileDescriptor fd(open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd) {
-        throwSystemError(errno, "open");
-    }
+    FileDescriptor fd = openFile(target, O_WRONLY | O_NONBLOCK);
     // A start killed while it rewrites the file finds its copy kept, and
     // keeps it: the file as the first start found it.
     if (!journal.keptCopyOf(left, r)) {
         AtomicFile kept(journal.keptCopyPath());
-        if (kept.error() != 0) {
-            throwSystemError(kept.error(), "mkostemp");
-        }
+        kept.requireOpen();
         copySparse(file, kept.fd(), st.st_size);
         // The journal's time tells the copy as this journal's.
-        const timespec times[2] = {{0, UTIME_OMIT}, r.written};
-        if (futimens(kept.fd(), times) != 0) {
-            throwSystemError(errno, "futimens");
-        }
+        setModificationTime(kept.fd(), r.written);
         kept.commit(0600, nullptr);
     }
-    reserveForRewrite(fd.get(), r.size);
+    reserveSize(fd.get(), r.size);
     DescriptorSink out(fd.get());
     copyRange(left, r.offset, r.size, out);
-    if (ftruncate(fd.get(), r.size) != 0) {
-        throwSystemError(errno, "ftruncate");
-    }
+    truncateTo(fd.get(), r.size);
     fd.syncAndClose();
     return journal.keptCopyPath();
 }
@@ -214,18 +159,23 @@ std::string finishFromJournal(const std::string& target, const struct stat& st, 
 } // namespace
 
 void ScheduleFile::load(TItmArray& items, TDateTime day) {
-    mappingErrors([&] {
-        // Should the load stop before the end, the next save keeps the file
-        // as it stands.
-        keepBackup_ = true;
-        unwritten_ = false;
-        const Loaded loaded = loadRecords(items, day);
-        keepBackup_ = loaded.lacksRecords;
-        unwritten_ = loaded.unwritten != 0;
-        if (unwritten_) {
-            throw EInOutError::saveNotOnDisk(loaded.unwritten);
-        }
-    });
+    std::optional<Loaded> loaded;
+    std::exception_ptr failure;
+    try {
+        mappingErrors([&] { loaded.emplace(loadRecords(items, day)); });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Where the table lacks records of the file as it stands, as after a
+    // load that stopped before the end, the next save keeps the file first.
+    keepBackup_ = !loaded || loaded->lacksRecords;
+    unwritten_ = loaded && loaded->unwritten != 0;
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    if (unwritten_) {
+        throw EInOutError::saveNotOnDisk(loaded->unwritten);
+    }
 }
 
 ScheduleFile::Loaded ScheduleFile::loadRecords(TItmArray& items, TDateTime day) {
@@ -238,27 +188,22 @@ ScheduleFile::Loaded ScheduleFile::loadRecords(TItmArray& items, TDateTime day) 
     if (unwritten) {
         // The table is the journal's content, the newest the user saved.
         fd = std::move(unwritten->journal);
-        if (lseek(fd.get(), unwritten->offset, SEEK_SET) < 0) {
-            throwSystemError(errno, "lseek");
-        }
+        seekTo(fd.get(), unwritten->offset);
         size = static_cast<std::size_t>(unwritten->size);
     } else {
         struct stat st {};
-        if (stat(path_.c_str(), &st) != 0) {
+        if (const int err = statusAt(path_, st); err != 0) {
             // Only a file that is surely missing leaves nothing to keep.
-            return {errno != ENOENT, 0};
+            return {.lacksRecords = err != ENOENT, .unwritten = 0};
         }
         if (!S_ISREG(st.st_mode)) {
             // A directory counts as no file; a device, FIFO or socket is not
             // opened at all, since opening one can wait or act on a device. A
             // save refuses to replace any of them.
-            return {};
+            return {.lacksRecords = false, .unwritten = 0};
         }
-        fd = FileDescriptor(open(path_.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!fd || fstat(fd.get(), &st) != 0) {
-            throwSystemError(errno, "open");
-        }
-        size = static_cast<std::size_t>(st.st_size);
+        fd = openFile(path_, O_RDONLY);
+        size = static_cast<std::size_t>(statusOf(fd.get()).st_size);
     }
     const std::size_t end = items.size() + ScheduleCodec::recordsIn(size);
     const ScheduleCodec codec(day);
@@ -274,7 +219,7 @@ ScheduleFile::Loaded ScheduleFile::loadRecords(TItmArray& items, TDateTime day) 
         while (first < end) {
             const std::size_t n = std::min(chunk, end - first);
             items.resize(first + n);
-            readAll(fd.get(), reinterpret_cast<char*>(items.data() + first), n * TItmSize, got);
+            readWhole(fd.get(), reinterpret_cast<char*>(items.data() + first), n * TItmSize, got);
             codec.decodeInPlace({items.data() + first, n});
             first += n;
             got = 0;
@@ -284,10 +229,8 @@ ScheduleFile::Loaded ScheduleFile::loadRecords(TItmArray& items, TDateTime day) 
         codec.decodeInPlace({items.data() + first, items.size() - first});
         throw;
     }
-    if (fd.close() != 0) {
-        throwSystemError(errno, "close");
-    }
-    return {size % TItmSize != 0, unwritten ? unwritten->error : 0};
+    fd.closeChecked();
+    return {.lacksRecords = size % TItmSize != 0, .unwritten = unwritten ? unwritten->error : 0};
 }
 
 void ScheduleFile::save(const TItmArray& items, TDateTime day) {
@@ -312,15 +255,13 @@ void ScheduleFile::saveRecords(const TItmArray& items, TDateTime day) {
 
     const ScheduleCodec codec(day);
     AtomicFile replacement(target);
-    if (const int err = replacement.error(); err != 0) {
-        // A backup kept by a link shares the file's content, so only a save
-        // that keeps none may rewrite the file itself.
-        if ((err == EACCES || err == EROFS) && exists && !keepBackup_ && !stateDir_.empty()) {
-            rewriteInPlace(target, items, codec, stateDir_);
-            return;
-        }
-        throwSystemError(err, "mkostemp");
+    // A backup kept by a link shares the file's content, so only a save that
+    // keeps none may rewrite the file itself.
+    if (replacement.folderTakesNoNewFile() && exists && !keepBackup_ && !stateDir_.empty()) {
+        rewriteInPlace(target, items, codec, stateDir_);
+        return;
     }
+    replacement.requireOpen();
     DescriptorSink out(replacement.fd());
     codec.encode(items, out);
     commitHoldingLock(replacement, exists ? old.st_mode & 07777 : newFileMode(),
@@ -330,7 +271,7 @@ void ScheduleFile::saveRecords(const TItmArray& items, TDateTime day) {
 
 std::optional<ScheduleFile::Unwritten> ScheduleFile::applyJournal() {
     struct stat st {};
-    if (stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (statusAt(path_, st) != 0 || !S_ISREG(st.st_mode)) {
         return std::nullopt;
     }
     const std::string target = resolvedPath(path_);
@@ -343,10 +284,7 @@ std::optional<ScheduleFile::Unwritten> ScheduleFile::applyJournal() {
         }
         return std::nullopt;
     }
-    const FileDescriptor file(open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!file) {
-        throwSystemError(errno, "open");
-    }
+    const FileDescriptor file = openFile(target, O_RDONLY | O_NONBLOCK);
     const ScheduleJournal::Reading r = journal.read(left.get(), file.get());
     if (r.match == ScheduleJournal::Match::Unfit) {
         tellJournal({JournalNotice::Kind::Left, path_, journal.path(), {}, r.why});

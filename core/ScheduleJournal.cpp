@@ -5,6 +5,7 @@
 #include "core/system/AtomicFile.h"
 #include "core/system/DescriptorSink.h"
 #include "core/system/FailureNotice.h"
+#include "core/system/FileAccess.h"
 #include "core/system/FileCopy.h"
 #include "core/system/FilePaths.h"
 #include "core/system/FileRead.h"
@@ -17,7 +18,6 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -78,14 +78,6 @@ std::uint64_t pieceHash(const std::vector<char>& buf, off_t length) {
     return Fnv1a::of({buf.data(), static_cast<std::size_t>(length)});
 }
 
-struct stat statOf(int fd) {
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        throwSystemError(errno, "fstat");
-    }
-    return st;
-}
-
 ScheduleJournal::Reading unfit(ScheduleJournal::Reading r, const char* why) {
     r.match = ScheduleJournal::Match::Unfit;
     r.why = why;
@@ -107,7 +99,7 @@ void ScheduleJournal::write(int file, std::uint64_t size,
     if (!folder.own()) {
         throwSystemError(EACCES, folder.refusal().c_str());
     }
-    const struct stat st = statOf(file);
+    const struct stat st = statusOf(file);
     std::string header(magic);
     putLittleEndian(header, target_.size(), 4);
     putLittleEndian(header, static_cast<std::uint64_t>(st.st_dev), 8);
@@ -123,9 +115,7 @@ void ScheduleJournal::write(int file, std::uint64_t size,
         start = end;
     }
     AtomicFile journal(path_);
-    if (journal.error() != 0) {
-        throwSystemError(journal.error(), "mkostemp");
-    }
+    journal.requireOpen();
     DescriptorSink out(journal.fd());
     out.write(header.data(), header.size());
     content(out);
@@ -144,7 +134,7 @@ FileDescriptor ScheduleJournal::open(std::string& refusal) const {
 
 ScheduleJournal::Reading ScheduleJournal::read(int fd, int file) const {
     Reading r;
-    const struct stat own = statOf(fd);
+    const struct stat own = statusOf(fd);
     r.written = own.st_mtim;
     std::array<unsigned char, fixedHeader> fixed{};
     const auto journalSize = static_cast<std::uint64_t>(own.st_size);
@@ -186,7 +176,7 @@ ScheduleJournal::Reading ScheduleJournal::read(int fd, int file) const {
     if (size % TItmSize != 0) {
         return unfit(std::move(r), "its content is not whole records");
     }
-    if (const off_t hole = lseek(fd, r.offset, SEEK_HOLE); hole >= 0 && hole < r.offset + r.size) {
+    if (hasHoles(fd, r.offset, r.size)) {
         return unfit(std::move(r), "its content has holes");
     }
     std::vector<unsigned char> hashes(8 * pieces);
@@ -196,7 +186,7 @@ ScheduleJournal::Reading ScheduleJournal::read(int fd, int file) const {
         r.pageHashes.push_back(getLittleEndian(hashes.data() + 8 * i, 8));
     }
 
-    const struct stat st = statOf(file);
+    const struct stat st = statusOf(file);
     if (st.st_size == r.size && sameRanges(file, 0, fd, r.offset, r.size)) {
         r.match = Match::Done;
     } else if (static_cast<std::uint64_t>(st.st_ino) != inode ||
@@ -211,7 +201,7 @@ ScheduleJournal::Reading ScheduleJournal::read(int fd, int file) const {
 }
 
 bool ScheduleJournal::fits(int fd, const Reading& r, int file) {
-    const off_t size = statOf(file).st_size;
+    const off_t size = statusOf(file).st_size;
     // The rewrite writes the new content over the old from its start, and
     // cuts the file to the new length only once all of it is written.
     if (r.size < r.oldSize ? size != r.oldSize : size < r.oldSize || size > r.size) {
@@ -248,7 +238,7 @@ FileDescriptor ScheduleJournal::keptCopyOf(int fd, const Reading& r) const {
     FileDescriptor kept =
         folder.own() ? folder.openOwnFile(nameOf(keptCopy_), refusal) : FileDescriptor(-1);
     if (kept) {
-        const struct stat st = statOf(kept.get());
+        const struct stat st = statusOf(kept.get());
         if (r.version != 2 || st.st_mtim.tv_sec != r.written.tv_sec ||
             st.st_mtim.tv_nsec != r.written.tv_nsec || !fits(fd, r, kept.get())) {
             kept.close();
@@ -258,8 +248,8 @@ FileDescriptor ScheduleJournal::keptCopyOf(int fd, const Reading& r) const {
 }
 
 void ScheduleJournal::remove() const {
-    if (unlink(path_.c_str()) != 0 && errno != ENOENT) {
-        noticeFailure("cannot remove the journal " + path_, errno);
+    if (const int err = removeFile(path_); err != 0) {
+        noticeFailure("cannot remove the journal " + path_, err);
     }
 }
 

@@ -91,9 +91,7 @@ void AtomicFile::commit(mode_t mode, const struct stat* owner) {
     if (fsync(fd_.get()) != 0) {
         throwSystemError(errno, "fsync");
     }
-    if (fd_.close() != 0) {
-        throwSystemError(errno, "close");
-    }
+    fd_.closeChecked();
     if (rename(temp_.c_str(), target_.c_str()) != 0) {
         throwSystemError(errno, "rename");
     }

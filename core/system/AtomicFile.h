@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/system/FileDescriptor.h"
+#include "core/system/SystemError.h"
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -24,6 +26,15 @@ public:
 
     // The errno of a failed creation; 0 once the temporary file is open.
     int error() const { return error_; }
+    // Whether the creation failed because the folder takes no new file: it
+    // may not be written, or lies on a file system mounted read-only.
+    bool folderTakesNoNewFile() const { return error_ == EACCES || error_ == EROFS; }
+    // Raises a failed creation as std::system_error.
+    void requireOpen() const {
+        if (error_ != 0) {
+            throwSystemError(error_, "mkostemp");
+        }
+    }
     // The temporary file, open for writing.
     int fd() const { return fd_.get(); }
 

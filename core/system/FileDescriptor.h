@@ -35,15 +35,20 @@ public:
         return rc;
     }
 
+    // Closes now; a failure is raised as std::system_error.
+    void closeChecked() {
+        if (close() != 0) {
+            throwSystemError(errno, "close");
+        }
+    }
+
     // Makes the open file durable and closes it; a failure of either is
     // raised as std::system_error.
     void syncAndClose() {
         if (fsync(fd_) != 0) {
             throwSystemError(errno, "fsync");
         }
-        if (close() != 0) {
-            throwSystemError(errno, "close");
-        }
+        closeChecked();
     }
 
 private:

@@ -29,3 +29,26 @@ void readWholeAt(int fd, char* data, std::size_t size, off_t pos) {
         throw ShortRead();
     }
 }
+
+void readWhole(int fd, char* data, std::size_t size, std::size_t& got) {
+    got = 0;
+    while (got < size) {
+        const ssize_t n = read(fd, data + got, size - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            throwSystemError(errno, "read");
+        }
+        if (n == 0) {
+            throw ShortRead();
+        }
+        got += static_cast<std::size_t>(n);
+    }
+}
+
+void seekTo(int fd, off_t pos) {
+    if (lseek(fd, pos, SEEK_SET) < 0) {
+        throwSystemError(errno, "lseek");
+    }
+}

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The cases go by the name of their file.
+using CatchUp = TickFixture;
+
 struct Gap {
     const char* what;
     std::vector<double> entries; // seconds from noon
@@ -68,7 +71,7 @@ TEST_P(GapTest, TheLatestFiresLateAndTheOthersAreTold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Stalls, GapTest,
+    CatchUpStalls, GapTest,
     ::testing::Values(Gap{"a 20 s stall across one entry", {10}, 22, 0, {}},
                       Gap{"a stall across three", {10, 30, 20}, 45, 1, {0, 2}},
                       Gap{"the latest just under five minutes late", {15, 8}, 314.5, 0, {1}},
@@ -80,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
 // An entry that was due at the last tick, or whose window begins only after
 // the tick reached, is not missed; neither is one whose window had already
 // closed at the last tick. A clock set back marks nothing.
-TEST_F(TickFixture, OnlyWindowsThatWentByUnseenAreMissed) {
+TEST_F(CatchUp, OnlyWindowsThatWentByUnseenAreMissed) {
     add("早", noon - 30 * second);  // gone by before the first tick
     add("将", noon + 20 * second);  // ahead of the next tick's window
     add("正", noon + 9.5 * second); // due at the next tick
@@ -97,7 +100,7 @@ TEST_F(TickFixture, OnlyWindowsThatWentByUnseenAreMissed) {
 // Many entries due in one second: each tick in their window fires one, and
 // when the window has gone by the first of the rest fires late and every
 // other one is told, in ten lines and a count.
-TEST_F(TickFixture, EntriesCrowdedOutOfTheirWindowAreMissed) {
+TEST_F(CatchUp, EntriesCrowdedOutOfTheirWindowAreMissed) {
     constexpr std::size_t count = 100'000;
     for (std::size_t i = 0; i < count; ++i) {
         itms.append(u("同"), noon + 10.5 * second, u("/tones/a.wav"));
@@ -125,7 +128,7 @@ TEST_F(TickFixture, EntriesCrowdedOutOfTheirWindowAreMissed) {
 // A firing that is waiting for its sound keeps every other entry from
 // firing; an entry whose window closes meanwhile fires late once the first
 // firing is complete.
-TEST_F(TickFixture, AnEntryKeptWaitingByASlowOpenFiresLate) {
+TEST_F(CatchUp, AnEntryKeptWaitingByASlowOpenFiresLate) {
     player.holdAnswers = true;
     add("先", noon);
     add("后", noon + 3 * second);
@@ -146,7 +149,7 @@ TEST_F(TickFixture, AnEntryKeptWaitingByASlowOpenFiresLate) {
 
 // After a suspend over two nights the midnight move comes first: only the
 // new day's entries whose window went by are missed.
-TEST_F(TickFixture, ASuspendOverTwoNightsMissesOnlyTheNewDaysEntries) {
+TEST_F(CatchUp, ASuspendOverTwoNightsMissesOnlyTheNewDaysEntries) {
     const TDateTime day = dateOf(noon);
     add("八点", day + 8.0 / 24);
     add("九点", day + 21.0 / 24);
@@ -169,7 +172,7 @@ TEST_F(TickFixture, ASuspendOverTwoNightsMissesOnlyTheNewDaysEntries) {
 // midnight, as a time server's correction may, re-arms no entry that has
 // already fired for the day it returns to, and moving on again re-arms none
 // that fired for the day after.
-TEST_F(TickFixture, AClockSetBackAcrossMidnightFiresNothingTwice) {
+TEST_F(CatchUp, AClockSetBackAcrossMidnightFiresNothingTwice) {
     const TDateTime day = dateOf(noon);
     add("晚", day + 1 - 5 * second); // 23:59:55
     add("零点", day + 2 * second);   // 00:00:02
@@ -194,7 +197,7 @@ TEST_F(TickFixture, AClockSetBackAcrossMidnightFiresNothingTwice) {
 // Spring forward under a zone with daylight saving: the local clock goes
 // from 01:59:59 to 03:00:00. The entries of the hour that never came are
 // missed; the last five minutes' latest fires late.
-TEST_F(TickFixture, TheHourThatDaylightSavingSkipsIsCaughtUp) {
+TEST_F(CatchUp, TheHourThatDaylightSavingSkipsIsCaughtUp) {
     const ScopedTz berlin("CET-1CEST,M3.5.0,M10.5.0/3");
     ZoneClock zone;
     zone.at = utc(2026, 3, 29, 0, 59, 59); // 01:59:59 CET

@@ -9,9 +9,12 @@
 
 namespace {
 
+// The cases go by the name of their file.
+using ChimeRecord = TickFixture;
+
 using Lines = std::vector<std::string>;
 
-TEST_F(TickFixture, AFiringIsRecordedWithHowLateItIs) {
+TEST_F(ChimeRecord, AFiringIsRecordedWithHowLateItIs) {
     add("早", noon + 5 * second);
     add("准", noon + 30 * second);
     tick.run();
@@ -21,7 +24,7 @@ TEST_F(TickFixture, AFiringIsRecordedWithHowLateItIs) {
 
 // A gap: the latest entry fires late, and each other one is recorded as
 // missed, each in a line of its own, before the late firing.
-TEST_F(TickFixture, AGapRecordsEachMissedEntryAndTheLateFiring) {
+TEST_F(ChimeRecord, AGapRecordsEachMissedEntryAndTheLateFiring) {
     add("一", noon + 10 * second);
     add("三", noon + 60 * second);
     add("二", noon + 30 * second);
@@ -31,7 +34,7 @@ TEST_F(TickFixture, AGapRecordsEachMissedEntryAndTheLateFiring) {
               (Lines{"missed 一 12:00:10", "missed 二 12:00:30", "fired 三 12:01:00 120.0"}));
 }
 
-TEST_F(TickFixture, ASoundThatCannotPlayIsRecordedWithItsReason) {
+TEST_F(ChimeRecord, ASoundThatCannotPlayIsRecordedWithItsReason) {
     add("坏", noon, "/missing.wav");
     player.missing = {"/missing.wav"};
     tick.run();
@@ -41,7 +44,7 @@ TEST_F(TickFixture, ASoundThatCannotPlayIsRecordedWithItsReason) {
 
 // A stop is recorded with the chime it stopped, whether its sound played or
 // was still opening; a stop once the sound is over stops nothing.
-TEST_F(TickFixture, AStopIsRecordedWithTheChimeItStopped) {
+TEST_F(ChimeRecord, AStopIsRecordedWithTheChimeItStopped) {
     add("响", noon);
     add("开", noon + 20 * second);
     tick.run();
@@ -60,7 +63,7 @@ TEST_F(TickFixture, AStopIsRecordedWithTheChimeItStopped) {
 
 // The table dated on at midnight, or over a suspend of days, is one line;
 // ticks of the same day and quiet ones tell nothing.
-TEST_F(TickFixture, EachChangeOfDayIsRecorded) {
+TEST_F(ChimeRecord, EachChangeOfDayIsRecorded) {
     add("远", noon + 3600 * second);
     for (int s = 0; s < 5; ++s) {
         runAt(noon + s * second);

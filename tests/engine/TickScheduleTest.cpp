@@ -11,6 +11,9 @@
 
 namespace {
 
+// The cases go by the name of their file.
+using TickSchedule = TickFixture;
+
 struct Plan {
     const char* what;
     TDateTime now;
@@ -54,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Back to a tick each second as soon as the window is shown or a sound
 // plays, and while a firing waits for its sound.
-TEST_F(TickFixture, TicksEachSecondWhileShownPlayingOrOpening) {
+TEST_F(TickSchedule, TicksEachSecondWhileShownPlayingOrOpening) {
     add("钟", noon + 3600 * second);
     tick.run();
     EXPECT_EQ(tick.secondsToNextTick(), 60);
@@ -80,7 +83,7 @@ TEST_F(TickFixture, TicksEachSecondWhileShownPlayingOrOpening) {
 }
 
 // A table changed while the tick sleeps is looked at again at the next tick.
-TEST_F(TickFixture, AChangedTableIsLookedAtInASecond) {
+TEST_F(TickSchedule, AChangedTableIsLookedAtInASecond) {
     add("钟", noon + 3600 * second);
     tick.run();
     EXPECT_EQ(tick.secondsToNextTick(), 60);

@@ -1,7 +1,7 @@
 // What a screen reader finds in the window, read through the toolkit's
 // accessibility interfaces in the program's own process. The update events
 // are sent only while accessibility is on, so this test runs on a display
-// with an accessibility bus (tests/e2e/atspi-session.sh).
+// with an accessibility bus (tests/tools/atspi-session.sh).
 #include "tests/support/SpinUntil.h"
 #include "tests/ui/FormFixture.h"
 
