@@ -84,14 +84,12 @@ void ChimeTick::run() {
 
 void ChimeTick::rollOver(TDateTime now) {
     const TDateTime today = dateOf(now);
-    if (today == day_) {
+    const TDateTime before = itms_.day();
+    if (today == before) {
         return;
     }
-    const std::vector<bool> flags = memory_.flagsOf(today);
-    memory_.keep(day_);
-    itms_.redate(today - day_, flags);
-    record_.dayChanged(day_, today);
-    day_ = today;
+    itms_.moveToDay(today, memory_.flagsOf(today));
+    record_.dayChanged(before, today);
     view_.dayChanged(today);
 }
 

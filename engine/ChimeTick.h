@@ -40,11 +40,6 @@ public:
     // Whole seconds of real time from now to the next tick, 1 to 60.
     int secondsToNextTick() const;
 
-    // The day the table's times are dated to: the day of the load, moved on
-    // by the tick whenever the local date changes.
-    TDateTime day() const { return day_; }
-    void setDay(TDateTime day) { day_ = day; }
-
 private:
     // The entry a firing sounds.
     struct Firing {
@@ -63,8 +58,9 @@ private:
 
     // A program left running past midnight, or over a suspend, a change of
     // the clock or of the time zone, sees the table just as a start on the
-    // new day would: every entry moved by the days between, none announced,
-    // but for a day it has been on before, which keeps what fired there.
+    // new day would: the table dated to the new local date, every entry moved
+    // by the days between, none announced, but for a day it has been on
+    // before, which keeps what fired there.
     void rollOver(TDateTime now);
     // The entries whose whole firing window went by since the last look, or
     // that were kept waiting in theirs by other firings: the latest fires
@@ -89,7 +85,6 @@ private:
     ChimeRecord& record_;
     PlaybackWatch watch_;
     DayMemory memory_;
-    TDateTime day_ = 0;
     // The firing whose sound is being opened, and the last one that sounded.
     std::optional<Firing> firing_;
     std::optional<Firing> sounded_;

@@ -241,14 +241,14 @@ void TForm1::loaditm() {
     // left half-done beside it can go.
     file_.removeLeftovers();
     // The table is dated to the day of the load; the tick moves it on with
-    // the date, and every save stores the times relative to that day. The
-    // list's rows follow the table, those read before a failure included.
-    tick_.setDay(dateOf(now()));
-    itms.load([this](TItmArray& entries) { file_.load(entries, tick_.day()); });
+    // the date, and every save stores the times relative to the table's day.
+    // The list's rows follow the table, those read before a failure included.
+    itms.load(dateOf(now()),
+              [this](TItmArray& entries, TDateTime day) { file_.load(entries, day); });
 }
 
 void TForm1::sv() {
-    file_.save(itms.entries(), tick_.day());
+    file_.save(itms.entries(), itms.day());
     trimHeap();
 }
 

@@ -79,8 +79,8 @@ Outcome runNight(const Night& n, bool shown) {
     FakeChimeView view;
     view.visible = shown;
     FakeChimeRecord record;
+    dateTo(itms, day);
     ChimeTick tick(itms, lastpos, player, clock, view, view, record);
-    tick.setDay(day);
     Outcome out;
     while (clock.at.tv_sec <= n.until.tv_sec) {
         player.calls.clear();

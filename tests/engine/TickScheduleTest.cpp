@@ -112,8 +112,8 @@ std::vector<Seen> tickThrough(const std::vector<TDateTime>& times, int seconds, 
     SettableClock clock{noon};
     FakeChimeView view;
     FakeChimeRecord record;
+    dateTo(itms, dateOf(noon));
     ChimeTick tick(itms, lastpos, player, clock, view, view, record);
-    tick.setDay(dateOf(noon));
     std::vector<Seen> seen;
     for (int s = 0; s <= seconds; s += sleeping ? tick.secondsToNextTick() : 1) {
         clock.set(noon + s * second);
