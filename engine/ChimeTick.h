@@ -9,6 +9,7 @@
 #include "engine/EntryFlags.h"
 #include "engine/MediaPlayer.h"
 #include "engine/PlaybackWatch.h"
+#include "engine/StatusPanel.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,7 +20,9 @@
 // that falls due. A firing asks the player to open the entry's sound and is
 // completed when the player answers; until then no other entry fires. Each
 // firing, missed entry, sound that could not play, stop and change of day
-// is told to the record.
+// is told to the record. What the window's caption and status panel 1 show
+// is the status panel's: the tick tells it of firings and missed chimes,
+// the playback watch of a sound that is over.
 //
 // After each tick, secondsToNextTick() says when the next one is wanted:
 // in a second while the window is shown, a sound plays or an entry's firing
@@ -28,7 +31,7 @@
 class ChimeTick : private MediaPlayer::Listener {
 public:
     ChimeTick(ItemTable& itms, std::int32_t& lastpos, MediaPlayer& player, const Clock& clock,
-              ChimeView& view, ChimeHost& host, ChimeRecord& record);
+              ChimeView& view, StatusPanel& status, ChimeHost& host, ChimeRecord& record);
     ~ChimeTick();
     ChimeTick(const ChimeTick&) = delete;
     ChimeTick& operator=(const ChimeTick&) = delete;
@@ -75,12 +78,12 @@ private:
     void fire(std::size_t i);
     void opened() override;
     void openFailed(const EMCIDeviceError& error) override;
-    void announce(const AnsiString& title, const AnsiString& status);
 
     ItemTable& itms_;
     MediaPlayer& player_;
     const Clock& clock_;
     ChimeView& view_;
+    StatusPanel& status_;
     ChimeHost& host_;
     ChimeRecord& record_;
     PlaybackWatch watch_;

@@ -203,7 +203,7 @@ TEST_F(TickFixture, TheHourThatDaylightSavingSkipsIsCaughtUp) {
     table.append(u("两点半"), day + 2.5 / 24, u("/a.wav"));
     table.append(u("两点五十七"), day + (2 + 57.0 / 60) / 24, u("/b.wav"));
     dateTo(table, day);
-    ChimeTick zoned(table, lastpos, player, zone, view, view, record);
+    ChimeTick zoned(table, lastpos, player, zone, view, status, view, record);
     zoned.run();
     zone.at = utc(2026, 3, 29, 1, 0, 0); // 03:00:00 CEST
     zoned.run();

@@ -51,7 +51,7 @@ TEST_F(ChimeTickTest, TheScanFiresOnlyInsideTheWindow) {
         ItemTable table;
         table.append(AnsiString("t"), noon + c.offsetSeconds * second, AnsiString("/a.wav"));
         dateTo(table, dateOf(noon));
-        ChimeTick scan(table, lastpos, player, clock, view, view, record);
+        ChimeTick scan(table, lastpos, player, clock, view, status, view, record);
         scan.run();
         EXPECT_EQ(table[0].done, c.due) << c.offsetSeconds;
     }
@@ -140,7 +140,7 @@ TEST_F(ChimeTickTest, TheStatusOfASilentChimeStays) {
 }
 
 TEST_F(ChimeTickTest, WatchTellsPlayingFromStillByTwoReadings) {
-    view.status = u("钟  状态:正在报时");
+    status.show(u("钟  状态:正在报时"));
     player.position = 250;
     tick.run();
     EXPECT_TRUE(view.stopEnabled);
@@ -156,7 +156,7 @@ TEST_F(ChimeTickTest, WatchTellsPlayingFromStillByTwoReadings) {
 
 TEST_F(ChimeTickTest, IdleWatchKeepsStatusTextsThatAreNotAnnouncements) {
     const AnsiString rowText = u("  状态:还未报时 2026-12-15 13:00:00");
-    view.status = rowText;
+    status.show(rowText);
     tick.run();
     EXPECT_EQ(view.status, rowText);
 }
@@ -228,7 +228,7 @@ TEST_F(ChimeTickTest, QuietTicksEndWhereTheClockNearsAnEntry) {
         ItemTable table;
         table.append(AnsiString("t"), noon + offset * second, AnsiString("/a.wav"));
         dateTo(table, dateOf(noon));
-        ChimeTick scan(table, lastpos, player, clock, view, view, record);
+        ChimeTick scan(table, lastpos, player, clock, view, status, view, record);
         int firedAt = 0;
         for (int s = 0; s <= 20 && !table[0].done; ++s) {
             clock.set(noon + (offset > 0 ? s : -s) * second);
@@ -331,7 +331,7 @@ TEST_F(ChimeTickTest, DaylightSavingChangesMoveNothingButMidnightDoes) {
         const TDateTime day = dateOf(zone.now());
         table.append(AnsiString("t"), day + 8.0 / 24, AnsiString("/a.wav"));
         dateTo(table, day);
-        ChimeTick zoned(table, lastpos, player, zone, view, view, record);
+        ChimeTick zoned(table, lastpos, player, zone, view, status, view, record);
         zoned.run();
         for (const Step& s : steps) {
             zone.at = s.at;

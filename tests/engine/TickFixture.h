@@ -22,7 +22,8 @@ inline void dateTo(ItemTable& itms, TDateTime day) {
 }
 
 // A tick over a table of its own, on a clock the test sets, with a player,
-// a window and a record that keep what they are asked and told.
+// a window and a record that keep what they are asked and told, and the
+// window's status panel.
 class TickFixture : public ::testing::Test {
 protected:
     TickFixture() { dateTo(itms, dateOf(noon)); }
@@ -41,6 +42,7 @@ protected:
     FakeMediaPlayer player;
     SettableClock clock{noon};
     FakeChimeView view;
+    StatusPanel status{view};
     FakeChimeRecord record;
-    ChimeTick tick{itms, lastpos, player, clock, view, view, record};
+    ChimeTick tick{itms, lastpos, player, clock, view, status, view, record};
 };

@@ -80,8 +80,9 @@ private:
     std::int32_t lastpos_ = 0;
     FakeMediaPlayer player_;
     FakeChimeView view_;
+    StatusPanel status_{view_};
     FakeChimeRecord record_;
-    ChimeTick tick_{itms_, lastpos_, player_, clock_, view_, view_, record_};
+    ChimeTick tick_{itms_, lastpos_, player_, clock_, view_, status_, view_, record_};
 };
 
 using Fired = std::vector<std::pair<std::string, std::string>>;
