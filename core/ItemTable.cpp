@@ -21,7 +21,7 @@ void ItemTable::changed(const TableChange& change) {
 }
 
 std::size_t ItemTable::append(const AnsiString& title, TDateTime time, const AnsiString& ring) {
-    const TableChange change{TableChange::Kind::Appended, items_.size()};
+    const TableChange change{TableChange::Kind::Appended, items_.size(), 1, day_};
     changing(change);
     TItm& it = items_.emplace_back(TItm{});
     it.title.assign(title.view());
@@ -33,7 +33,7 @@ std::size_t ItemTable::append(const AnsiString& title, TDateTime time, const Ans
 
 void ItemTable::replace(std::size_t i, const AnsiString& title, TDateTime time,
                         const AnsiString& ring) {
-    const TableChange change{TableChange::Kind::Replaced, i};
+    const TableChange change{TableChange::Kind::Replaced, i, 1, day_};
     changing(change);
     TItm& it = items_[i];
     it.title.assign(title.view());
@@ -43,32 +43,34 @@ void ItemTable::replace(std::size_t i, const AnsiString& title, TDateTime time,
 }
 
 void ItemTable::remove(std::size_t i) {
-    const TableChange change{TableChange::Kind::Removed, i};
+    const TableChange change{TableChange::Kind::Removed, i, 1, day_};
     changing(change);
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
     changed(change);
 }
 
 void ItemTable::mark(std::size_t i, bool done) {
-    const TableChange change{TableChange::Kind::Marked, i};
+    const TableChange change{TableChange::Kind::Marked, i, 1, day_};
     changing(change);
     items_[i].done = done;
     changed(change);
 }
 
 void ItemTable::fire(std::size_t i) {
-    const TableChange change{TableChange::Kind::Fired, i};
+    const TableChange change{TableChange::Kind::Fired, i, 1, day_};
     changing(change);
     items_[i].done = true;
     changed(change);
 }
 
-void ItemTable::redate(TDateTime days, const std::vector<bool>& done) {
-    const TableChange change{TableChange::Kind::Redated, 0, items_.size()};
+void ItemTable::moveToDay(TDateTime day, const std::vector<bool>& done) {
+    const TableChange change{TableChange::Kind::Redated, 0, items_.size(), day};
     changing(change);
+    const TDateTime days = day - day_;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         items_[i].time += days;
         items_[i].done = i < done.size() && done[i];
     }
+    day_ = day;
     changed(change);
 }

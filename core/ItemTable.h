@@ -8,7 +8,9 @@
 #include <vector>
 
 // The schedule: chime entries in list order. Position is an entry's only
-// identity, so row i of the list always stands for entry i.
+// identity, so row i of the list always stands for entry i. The table is
+// dated to a day: the day a load read it for, moved on by each re-dating,
+// and the day every save stores its times relative to.
 //
 // The entries are read through const access only; every change is one of
 // the named operations below, and each tells the table's observers, once
@@ -32,6 +34,8 @@ public:
     const TItm& operator[](std::size_t i) const { return items_[i]; }
     // The entries as one array, for the schedule file.
     const TItmArray& entries() const { return items_; }
+    // The day the entries' times are dated to; 0 until a load or a re-dating.
+    TDateTime day() const { return day_; }
 
     // Adds a pending entry at the end, every other byte of it zero, and
     // returns its index. Texts longer than their fields are cut to them.
@@ -44,13 +48,16 @@ public:
     void mark(std::size_t i, bool done);
     // Entry i has fired: it is announced.
     void fire(std::size_t i);
-    // Moves every entry by `days` and gives it the announced flag done[i];
-    // every entry is pending when `done` is empty.
-    void redate(TDateTime days, const std::vector<bool>& done = {});
-    // Appends the entries that `read` adds to the array it is given, such
-    // as ScheduleFile::load does. What it added before a failure stays, and
-    // the observers hear of it; the failure then goes on to the caller.
-    template <class Read> void load(Read&& read);
+    // Dates the table to `day`: moves every entry by the days from the
+    // table's day to it, and gives it the announced flag done[i]; every
+    // entry is pending when `done` is empty.
+    void moveToDay(TDateTime day, const std::vector<bool>& done = {});
+    // Dates the table to `day` and appends the entries that
+    // `read(entries, day)` adds to the array it is given, dated to that day,
+    // as ScheduleFile::load reads them. What it added before a failure
+    // stays, and the observers hear of it; the failure then goes on to the
+    // caller, with the table dated to `day`.
+    template <class Read> void load(TDateTime day, Read&& read);
 
     // A count that moves on with every operation above. While it stands
     // still the table is as it was.
@@ -61,16 +68,20 @@ private:
     void changed(const TableChange& change);
 
     TItmArray items_;
+    TDateTime day_ = 0;
     std::vector<Observer*> observers_;
     std::uint64_t changes_ = 0;
 };
 
-template <class Read> void ItemTable::load(Read&& read) {
+template <class Read> void ItemTable::load(TDateTime day, Read&& read) {
     const std::size_t first = items_.size();
-    changing({TableChange::Kind::Loaded, first, 0});
-    const auto tell = [&] { changed({TableChange::Kind::Loaded, first, items_.size() - first}); };
+    changing({TableChange::Kind::Loaded, first, 0, day});
+    day_ = day;
+    const auto tell = [&] {
+        changed({TableChange::Kind::Loaded, first, items_.size() - first, day});
+    };
     try {
-        read(items_);
+        read(items_, day);
     } catch (...) {
         tell();
         throw;

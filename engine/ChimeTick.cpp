@@ -8,10 +8,6 @@
 namespace {
 
 const TDateTime second = 1 / SecsPerDay;
-// An announcement in status panel 1: the entry's title, two blanks, then this.
-const AnsiString announcementSuffix = AnsiString("  ") + ansi::fromUtf8("状态:正在报时");
-// A firing whose sound cannot play: the title, two blanks, then this.
-const AnsiString silentSuffix = AnsiString("  ") + ansi::fromUtf8("状态:铃声无法播放");
 // The latest entry missed in a gap still fires up to this late.
 constexpr double lateFiringSeconds = 5 * 60;
 // The longest sleep between two ticks.
@@ -39,9 +35,10 @@ TDateTime windowEnd(TDateTime time) {
 } // namespace
 
 ChimeTick::ChimeTick(ItemTable& itms, std::int32_t& lastpos, MediaPlayer& player,
-                     const Clock& clock, ChimeView& view, ChimeHost& host, ChimeRecord& record)
-    : itms_(itms), player_(player), clock_(clock), view_(view), host_(host), record_(record),
-      watch_(lastpos, player, view), memory_(itms), keptWaiting_(itms) {
+                     const Clock& clock, ChimeView& view, StatusPanel& status, ChimeHost& host,
+                     ChimeRecord& record)
+    : itms_(itms), player_(player), clock_(clock), view_(view), status_(status), host_(host),
+      record_(record), watch_(lastpos, player, view, status), memory_(itms), keptWaiting_(itms) {
     player_.setListener(this);
 }
 
@@ -84,14 +81,12 @@ void ChimeTick::run() {
 
 void ChimeTick::rollOver(TDateTime now) {
     const TDateTime today = dateOf(now);
-    if (today == day_) {
+    const TDateTime before = itms_.day();
+    if (today == before) {
         return;
     }
-    const std::vector<bool> flags = memory_.flagsOf(today);
-    memory_.keep(day_);
-    itms_.redate(today - day_, flags);
-    record_.dayChanged(day_, today);
-    day_ = today;
+    itms_.moveToDay(today, memory_.flagsOf(today));
+    record_.dayChanged(before, today);
     view_.dayChanged(today);
 }
 
@@ -139,7 +134,7 @@ bool ChimeTick::catchUp(TDateTime now) {
         record_.missed(told.back().title, told.back().time);
     }
     if (!told.empty()) {
-        view_.setStatusText(missedStatus(told.size()));
+        status_.show(missedStatus(told.size()));
         view_.chimesMissed(told);
     }
     if (late) {
@@ -198,7 +193,8 @@ void ChimeTick::opened() {
         return;
     }
     player_.Play();
-    announce(firing_->title, announcementSuffix);
+    view_.showWindow();
+    status_.announce(firing_->title);
     watch_.started();
     view_.chimeStarted(firing_->title);
     sounded_ = std::move(firing_);
@@ -209,8 +205,8 @@ void ChimeTick::openFailed(const EMCIDeviceError& error) {
     if (!firing_) {
         return;
     }
-    announce(firing_->title, silentSuffix);
-    watch_.announced();
+    view_.showWindow();
+    status_.announceSilent(firing_->title);
     record_.couldNotSound(firing_->title, firing_->time, error.message());
     firing_.reset();
     view_.firingFailed(error.message());
@@ -225,16 +221,10 @@ void ChimeTick::stopSound() {
     player_.Close();
     if (firing_) {
         // The entry is still shown, though nothing will sound for it.
-        announce(firing_->title, announcementSuffix);
-        watch_.announced();
+        view_.showWindow();
+        status_.announce(firing_->title);
         firing_.reset();
     }
-}
-
-void ChimeTick::announce(const AnsiString& title, const AnsiString& status) {
-    view_.showWindow();
-    view_.setCaption(title);
-    view_.setStatusText(title + status);
 }
 
 int ChimeTick::secondsToNextTick() const {

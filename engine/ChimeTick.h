@@ -9,6 +9,7 @@
 #include "engine/EntryFlags.h"
 #include "engine/MediaPlayer.h"
 #include "engine/PlaybackWatch.h"
+#include "engine/StatusPanel.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,7 +20,9 @@
 // that falls due. A firing asks the player to open the entry's sound and is
 // completed when the player answers; until then no other entry fires. Each
 // firing, missed entry, sound that could not play, stop and change of day
-// is told to the record.
+// is told to the record. What the window's caption and status panel 1 show
+// is the status panel's: the tick tells it of firings and missed chimes,
+// the playback watch of a sound that is over.
 //
 // After each tick, secondsToNextTick() says when the next one is wanted:
 // in a second while the window is shown, a sound plays or an entry's firing
@@ -28,7 +31,7 @@
 class ChimeTick : private MediaPlayer::Listener {
 public:
     ChimeTick(ItemTable& itms, std::int32_t& lastpos, MediaPlayer& player, const Clock& clock,
-              ChimeView& view, ChimeHost& host, ChimeRecord& record);
+              ChimeView& view, StatusPanel& status, ChimeHost& host, ChimeRecord& record);
     ~ChimeTick();
     ChimeTick(const ChimeTick&) = delete;
     ChimeTick& operator=(const ChimeTick&) = delete;
@@ -39,11 +42,6 @@ public:
     void stopSound();
     // Whole seconds of real time from now to the next tick, 1 to 60.
     int secondsToNextTick() const;
-
-    // The day the table's times are dated to: the day of the load, moved on
-    // by the tick whenever the local date changes.
-    TDateTime day() const { return day_; }
-    void setDay(TDateTime day) { day_ = day; }
 
 private:
     // The entry a firing sounds.
@@ -63,8 +61,9 @@ private:
 
     // A program left running past midnight, or over a suspend, a change of
     // the clock or of the time zone, sees the table just as a start on the
-    // new day would: every entry moved by the days between, none announced,
-    // but for a day it has been on before, which keeps what fired there.
+    // new day would: the table dated to the new local date, every entry moved
+    // by the days between, none announced, but for a day it has been on
+    // before, which keeps what fired there.
     void rollOver(TDateTime now);
     // The entries whose whole firing window went by since the last look, or
     // that were kept waiting in theirs by other firings: the latest fires
@@ -79,17 +78,16 @@ private:
     void fire(std::size_t i);
     void opened() override;
     void openFailed(const EMCIDeviceError& error) override;
-    void announce(const AnsiString& title, const AnsiString& status);
 
     ItemTable& itms_;
     MediaPlayer& player_;
     const Clock& clock_;
     ChimeView& view_;
+    StatusPanel& status_;
     ChimeHost& host_;
     ChimeRecord& record_;
     PlaybackWatch watch_;
     DayMemory memory_;
-    TDateTime day_ = 0;
     // The firing whose sound is being opened, and the last one that sounded.
     std::optional<Firing> firing_;
     std::optional<Firing> sounded_;

@@ -13,7 +13,7 @@ public:
 
     // Status panel 0: the time of day, while the window is there to show it.
     virtual void showTime(TDateTime now) = 0;
-    virtual AnsiString statusText() const = 0; // status panel 1
+    // Status panel 1 and the caption, which only the StatusPanel writes.
     virtual void setStatusText(const AnsiString& text) = 0;
     virtual void setCaption(const AnsiString& caption) = 0;
     virtual void setStopEnabled(bool enabled) = 0; // the tray's "停止音乐"

@@ -1,12 +1,5 @@
 #include "engine/PlaybackWatch.h"
 
-namespace {
-
-const AnsiString idleCaption("Velmora");
-const AnsiString announcing = ansi::fromUtf8("状态:正在报时");
-
-} // namespace
-
 bool PlaybackWatch::check() {
     const std::int32_t position = player_.Position();
     bool playing = false;
@@ -37,20 +30,14 @@ bool PlaybackWatch::check() {
 void PlaybackWatch::started() {
     state_ = State::Starting;
     startedAt_ = player_.Position();
-    shown_.reset();
 }
 
 void PlaybackWatch::show(bool playing) {
-    if (shown_ == playing) {
-        return;
+    if (shown_ != playing) {
+        shown_ = playing;
+        view_.setStopEnabled(playing);
     }
-    shown_ = playing;
-    view_.setStopEnabled(playing);
-    if (playing) {
-        return;
-    }
-    view_.setCaption(idleCaption);
-    if (view_.statusText().find(announcing) != AnsiString::npos) {
-        view_.setStatusText({});
+    if (!playing) {
+        status_.soundIdle();
     }
 }

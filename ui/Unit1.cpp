@@ -55,8 +55,8 @@ TForm1::TForm1(std::string dataDir, std::unique_ptr<MediaPlayer> player, const C
     : MediaPlayer1(std::move(player)), clock_(clock),
       file_(dataDir + "bs.dat", stateLocation([](const char* name) { return std::getenv(name); }),
             lock),
-      model_(itms, ImageList1, clock_),
-      tick_(itms, lastpos, *MediaPlayer1, clock_, *this, host_, record_) {
+      model_(itms, ImageList1, clock_), status_(*this),
+      tick_(itms, lastpos, *MediaPlayer1, clock_, *this, status_, host_, record_) {
     buildShell();
     bindEvents();
     setBoxFallbackOwner(this);
@@ -241,14 +241,14 @@ void TForm1::loaditm() {
     // left half-done beside it can go.
     file_.removeLeftovers();
     // The table is dated to the day of the load; the tick moves it on with
-    // the date, and every save stores the times relative to that day. The
-    // list's rows follow the table, those read before a failure included.
-    tick_.setDay(dateOf(now()));
-    itms.load([this](TItmArray& entries) { file_.load(entries, tick_.day()); });
+    // the date, and every save stores the times relative to the table's day.
+    // The list's rows follow the table, those read before a failure included.
+    itms.load(dateOf(now()),
+              [this](TItmArray& entries, TDateTime day) { file_.load(entries, day); });
 }
 
 void TForm1::sv() {
-    file_.save(itms.entries(), tick_.day());
+    file_.save(itms.entries(), itms.day());
     trimHeap();
 }
 
@@ -282,10 +282,6 @@ void TForm1::showTime(TDateTime at) {
     if (isVisible()) {
         StatusBar1->setPanelText(0, QString::fromStdString(formatTime(at)));
     }
-}
-
-AnsiString TForm1::statusText() const {
-    return toAnsi(shown_.status);
 }
 
 void TForm1::setStatusText(const AnsiString& text) {

@@ -6,6 +6,7 @@
 #include "engine/ChimeActivity.h"
 #include "engine/ChimeTick.h"
 #include "engine/MediaPlayer.h"
+#include "engine/StatusPanel.h"
 #include "ui/ClockChangeWatch.h"
 #include "ui/DesktopNotices.h"
 #include "ui/LateControl.h"
@@ -172,7 +173,6 @@ private:
     TDateTime now() const { return clock_.now(); }
 
     void showTime(TDateTime now) override;
-    AnsiString statusText() const override;
     void setStatusText(const AnsiString& text) override;
     void setCaption(const AnsiString& caption) override;
     void setStopEnabled(bool enabled) override;
@@ -190,6 +190,9 @@ private:
     ToolkitHost host_;
     // What the tick did, as lines of the program's record.
     ChimeActivity record_;
+    // Status panel 1 and the caption of an announcement: the tick, its watch
+    // and a click on a row tell it what to show.
+    StatusPanel status_;
     ChimeTick tick_;
     ClockChangeWatch clockWatch_;
     ZoneChangeWatch zoneWatch_;

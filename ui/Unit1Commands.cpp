@@ -57,7 +57,7 @@ void TForm1::ListView1Click() {
     if (!takeSelectedRow()) {
         return;
     }
-    setStatusText(rowStatus(itms[static_cast<std::size_t>(curidx)], now()));
+    status_.show(rowStatus(itms[static_cast<std::size_t>(curidx)], now()));
 }
 
 void TForm1::N2Click() {

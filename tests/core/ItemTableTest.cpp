@@ -7,6 +7,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -169,8 +170,8 @@ TEST(ItemTable, EachOperationIsOneChangeAndOneNotification) {
     table.replace(2, AnsiString("C"), 3.5, AnsiString("/c.wav"));
     table.mark(2, true);
     table.fire(0);
-    table.redate(1.0, {false, true});
-    table.load([](TItmArray& items) { items.push_back(TItm{}); });
+    table.moveToDay(1.0, {false, true});
+    table.load(1.0, [](TItmArray& items, TDateTime) { items.push_back(TItm{}); });
     table.remove(0);
     EXPECT_EQ(table.changes(), start + 7);
     EXPECT_EQ(recorder.heard,
@@ -191,10 +192,11 @@ TEST(ItemTable, AFailedLoadTellsWhatItRead) {
     ItemTable table;
     Recorder recorder(table);
     table.addObserver(recorder);
-    EXPECT_THROW(table.load([](TItmArray& items) {
-        items.push_back(TItm{});
-        throw std::runtime_error("read");
-    }),
+    EXPECT_THROW(table.load(0,
+                            [](TItmArray& items, TDateTime) {
+                                items.push_back(TItm{});
+                                throw std::runtime_error("read");
+                            }),
                  std::runtime_error);
     EXPECT_EQ(table.size(), 1u);
     EXPECT_EQ(recorder.heard, std::vector<std::string>{"Loaded 0+1 0>1"});
@@ -203,14 +205,62 @@ TEST(ItemTable, AFailedLoadTellsWhatItRead) {
 // A re-dating moves every entry by the days and gives each its flag.
 TEST(ItemTable, RedateMovesEveryEntryAndGivesItsFlag) {
     ItemTable table = tableOf({{"A", 1.25, true}, {"B", 2.5, false}});
-    table.redate(-1.0);
+    table.moveToDay(table.day() - 1.0);
     EXPECT_EQ(table[0].time, 0.25);
     EXPECT_EQ(table[1].time, 1.5);
     EXPECT_FALSE(table[0].done);
-    table.redate(2.0, {false, true});
+    table.moveToDay(table.day() + 2.0, {false, true});
     EXPECT_EQ(table[0].time, 2.25);
     EXPECT_FALSE(table[0].done);
     EXPECT_TRUE(table[1].done);
+}
+
+// The table's day is the one a load read it for and a re-dating moved it
+// to; each change tells the day the table has after it, while the table
+// itself still has its old day before the change.
+TEST(ItemTable, LoadsAndRedatingsDateTheTableAndTellTheDay) {
+    struct DayRecorder final : ItemTable::Observer {
+        explicit DayRecorder(const ItemTable& t) : table(t) {}
+        void tableChanging(const TableChange& c) override { heard.push_back({table.day(), c.day}); }
+        void tableChanged(const TableChange& c) override { heard.push_back({table.day(), c.day}); }
+        const ItemTable& table;
+        std::vector<std::pair<TDateTime, TDateTime>> heard; // the table's day, the change's
+    };
+    ItemTable table;
+    EXPECT_EQ(table.day(), 0);
+    DayRecorder recorder(table);
+    table.addObserver(recorder);
+    TDateTime readFor = 0;
+    table.load(46000, [&](TItmArray& items, TDateTime day) {
+        readFor = day;
+        TItm it{};
+        it.time = day + 0.5;
+        items.push_back(it);
+    });
+    EXPECT_EQ(readFor, 46000);
+    EXPECT_EQ(table.day(), 46000);
+    table.moveToDay(46003, {true});
+    EXPECT_EQ(table.day(), 46003);
+    EXPECT_EQ(table[0].time, 46003.5);
+    EXPECT_TRUE(table[0].done);
+    table.moveToDay(46001);
+    EXPECT_EQ(table[0].time, 46001.5);
+    table.mark(0, true);
+    EXPECT_THROW(table.load(46002, [](TItmArray&, TDateTime) { throw std::runtime_error("read"); }),
+                 std::runtime_error);
+    EXPECT_EQ(table.day(), 46002);
+    using Days = std::vector<std::pair<TDateTime, TDateTime>>;
+    EXPECT_EQ(recorder.heard, (Days{{0, 46000},
+                                    {46000, 46000},
+                                    {46000, 46003},
+                                    {46003, 46003},
+                                    {46003, 46001},
+                                    {46001, 46001},
+                                    {46001, 46001},
+                                    {46001, 46001},
+                                    {46001, 46002},
+                                    {46002, 46002}}));
+    table.removeObserver(recorder);
 }
 
 TEST(ItemTable, EntriesAreTheTableInOrder) {

@@ -157,7 +157,7 @@ TEST_F(CatchUp, ASuspendOverTwoNightsMissesOnlyTheNewDaysEntries) {
     runAt(day + 22.0 / 24);
     EXPECT_TRUE(itms[1].done == false && itms[2].done == false);
     runAt(day + 2 + 10.0 / 24);
-    EXPECT_EQ(tick.day(), day + 2);
+    EXPECT_EQ(itms.day(), day + 2);
     EXPECT_TRUE(itms[0].done);
     EXPECT_FALSE(itms[1].done);
     EXPECT_FALSE(itms[2].done);
@@ -180,11 +180,11 @@ TEST_F(CatchUp, AClockSetBackAcrossMidnightFiresNothingTwice) {
     player.overFlag = true;
     runAt(day + 1 + 0.5 * second); // the next day: the second fires
     EXPECT_EQ(player.calls.size(), 4u);
-    EXPECT_EQ(tick.day(), day + 1);
+    EXPECT_EQ(itms.day(), day + 1);
 
     player.overFlag = true;
     runAt(day + 1 - 3 * second); // set back to 23:59:57
-    EXPECT_EQ(tick.day(), day);
+    EXPECT_EQ(itms.day(), day);
     EXPECT_TRUE(itms[0].done);
     runAt(day + 1 - 2 * second);
     runAt(day + 1 + 1 * second); // past midnight again
@@ -205,8 +205,8 @@ TEST_F(CatchUp, TheHourThatDaylightSavingSkipsIsCaughtUp) {
     ItemTable table;
     table.append(u("两点半"), day + 2.5 / 24, u("/a.wav"));
     table.append(u("两点五十七"), day + (2 + 57.0 / 60) / 24, u("/b.wav"));
-    ChimeTick zoned(table, lastpos, player, zone, view, view, record);
-    zoned.setDay(day);
+    dateTo(table, day);
+    ChimeTick zoned(table, lastpos, player, zone, view, status, view, record);
     zoned.run();
     zone.at = utc(2026, 3, 29, 1, 0, 0); // 03:00:00 CEST
     zoned.run();

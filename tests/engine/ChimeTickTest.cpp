@@ -50,8 +50,8 @@ TEST_F(ChimeTickTest, TheScanFiresOnlyInsideTheWindow) {
                             DueCase{-6.001, false}, DueCase{6.9, false}, DueCase{-7.5, false}}) {
         ItemTable table;
         table.append(AnsiString("t"), noon + c.offsetSeconds * second, AnsiString("/a.wav"));
-        ChimeTick scan(table, lastpos, player, clock, view, view, record);
-        scan.setDay(dateOf(noon));
+        dateTo(table, dateOf(noon));
+        ChimeTick scan(table, lastpos, player, clock, view, status, view, record);
         scan.run();
         EXPECT_EQ(table[0].done, c.due) << c.offsetSeconds;
     }
@@ -140,7 +140,7 @@ TEST_F(ChimeTickTest, TheStatusOfASilentChimeStays) {
 }
 
 TEST_F(ChimeTickTest, WatchTellsPlayingFromStillByTwoReadings) {
-    view.status = u("钟  状态:正在报时");
+    status.show(u("钟  状态:正在报时"));
     player.position = 250;
     tick.run();
     EXPECT_TRUE(view.stopEnabled);
@@ -156,7 +156,7 @@ TEST_F(ChimeTickTest, WatchTellsPlayingFromStillByTwoReadings) {
 
 TEST_F(ChimeTickTest, IdleWatchKeepsStatusTextsThatAreNotAnnouncements) {
     const AnsiString rowText = u("  状态:还未报时 2026-12-15 13:00:00");
-    view.status = rowText;
+    status.show(rowText);
     tick.run();
     EXPECT_EQ(view.status, rowText);
 }
@@ -209,9 +209,9 @@ TEST_F(ChimeTickTest, AnEntryChangedAfterAQuietTickIsTestedAtTheNext) {
     };
     quietThenChanged("replace", [&] { itms.replace(0, u("钟"), noon, u("/tones/a.wav")); });
     quietThenChanged("mark", [&] { itms.mark(0, false); });
-    quietThenChanged("re-date", [&] { itms.redate(0); });
+    quietThenChanged("re-date", [&] { itms.moveToDay(itms.day()); });
     quietThenChanged("load", [&] {
-        itms.load([&](TItmArray& entries) {
+        itms.load(itms.day(), [&](TItmArray& entries, TDateTime) {
             TItm read{};
             read.title.assign("载");
             read.time = noon;
@@ -227,8 +227,8 @@ TEST_F(ChimeTickTest, QuietTicksEndWhereTheClockNearsAnEntry) {
     for (const double offset : {20.0, -20.0}) {
         ItemTable table;
         table.append(AnsiString("t"), noon + offset * second, AnsiString("/a.wav"));
-        ChimeTick scan(table, lastpos, player, clock, view, view, record);
-        scan.setDay(dateOf(noon));
+        dateTo(table, dateOf(noon));
+        ChimeTick scan(table, lastpos, player, clock, view, status, view, record);
         int firedAt = 0;
         for (int s = 0; s <= 20 && !table[0].done; ++s) {
             clock.set(noon + (offset > 0 ? s : -s) * second);
@@ -248,7 +248,7 @@ TEST_F(ChimeTickTest, NothingIsRedatedWhileTheDateStaysTheSame) {
     }
     EXPECT_TRUE(view.days.empty());
     EXPECT_EQ(itms[0].time, noon + 7 * second);
-    EXPECT_EQ(tick.day(), dateOf(noon));
+    EXPECT_EQ(itms.day(), dateOf(noon));
 }
 
 struct Rollover {
@@ -281,7 +281,7 @@ TEST_P(RolloverTest, TheTableMovesToTheNewDayAsAStartThereWouldDateIt) {
     clock.set(to);
     tick.run();
 
-    EXPECT_EQ(tick.day(), dateOf(to));
+    EXPECT_EQ(itms.day(), dateOf(to));
     EXPECT_EQ(view.days, std::vector<TDateTime>{dateOf(to)});
     EXPECT_EQ(view.steps, (std::vector<std::string>{"clock", "redate", "events", "watch"}));
     for (std::size_t i = 0; i < times.size(); ++i) {
@@ -330,13 +330,13 @@ TEST_F(ChimeTickTest, DaylightSavingChangesMoveNothingButMidnightDoes) {
         zone.at = first;
         const TDateTime day = dateOf(zone.now());
         table.append(AnsiString("t"), day + 8.0 / 24, AnsiString("/a.wav"));
-        ChimeTick zoned(table, lastpos, player, zone, view, view, record);
-        zoned.setDay(day);
+        dateTo(table, day);
+        ChimeTick zoned(table, lastpos, player, zone, view, status, view, record);
         zoned.run();
         for (const Step& s : steps) {
             zone.at = s.at;
             zoned.run();
-            EXPECT_EQ(zoned.day(), day + s.days) << s.at.tv_sec;
+            EXPECT_EQ(table.day(), day + s.days) << s.at.tv_sec;
             EXPECT_NEAR(table[0].time, day + s.days + 8.0 / 24, 1e-9) << s.at.tv_sec;
         }
     }

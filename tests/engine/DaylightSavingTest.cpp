@@ -79,8 +79,9 @@ Outcome runNight(const Night& n, bool shown) {
     FakeChimeView view;
     view.visible = shown;
     FakeChimeRecord record;
-    ChimeTick tick(itms, lastpos, player, clock, view, view, record);
-    tick.setDay(day);
+    StatusPanel status{view};
+    dateTo(itms, day);
+    ChimeTick tick(itms, lastpos, player, clock, view, status, view, record);
     Outcome out;
     while (clock.at.tv_sec <= n.until.tv_sec) {
         player.calls.clear();

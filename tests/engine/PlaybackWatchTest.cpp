@@ -75,6 +75,25 @@ TEST_F(PlaybackWatchTest, ASoundThatNeverStartsIsOverWhenThePlayerSaysSo) {
     EXPECT_EQ(view.caption, "Velmora");
 }
 
+// A stop while the sound is still opening leaves the entry's announcement
+// up; the next look, which finds nothing playing, takes it down and gives
+// the idle caption back.
+TEST_F(PlaybackWatchTest, AStopWhileTheSoundOpensIsTakenDownAtTheNextLook) {
+    player.holdAnswers = true;
+    add("钟", noon);
+    tick.run();
+    EXPECT_EQ(view.caption, "Velmora");
+    tick.stopSound();
+    EXPECT_EQ(view.caption, u("钟"));
+    EXPECT_EQ(view.status, u("钟  状态:正在报时"));
+    EXPECT_EQ(view.shown, 1);
+
+    runAt(noon + 1 * second);
+    EXPECT_EQ(view.caption, "Velmora");
+    EXPECT_EQ(view.status, "");
+    EXPECT_FALSE(view.stopEnabled);
+}
+
 // An idle tick after another changes nothing on the window.
 TEST_F(PlaybackWatchTest, TheWindowIsTouchedOnlyWhenTheStateChanges) {
     tick.run();

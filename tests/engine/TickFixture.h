@@ -16,11 +16,17 @@ inline AnsiString u(const char* utf8) {
     return ansi::fromUtf8(utf8);
 }
 
+// Dates `itms` to `day`, as a load of an empty schedule on that day does.
+inline void dateTo(ItemTable& itms, TDateTime day) {
+    itms.load(day, [](TItmArray&, TDateTime) {});
+}
+
 // A tick over a table of its own, on a clock the test sets, with a player,
-// a window and a record that keep what they are asked and told.
+// a window and a record that keep what they are asked and told, and the
+// window's status panel.
 class TickFixture : public ::testing::Test {
 protected:
-    TickFixture() { tick.setDay(dateOf(noon)); }
+    TickFixture() { dateTo(itms, dateOf(noon)); }
 
     std::size_t add(const char* title, TDateTime time, const char* ring = "/tones/a.wav") {
         return itms.append(u(title), time, u(ring));
@@ -36,6 +42,7 @@ protected:
     FakeMediaPlayer player;
     SettableClock clock{noon};
     FakeChimeView view;
+    StatusPanel status{view};
     FakeChimeRecord record;
-    ChimeTick tick{itms, lastpos, player, clock, view, view, record};
+    ChimeTick tick{itms, lastpos, player, clock, view, status, view, record};
 };

@@ -115,8 +115,9 @@ std::vector<Seen> tickThrough(const std::vector<TDateTime>& times, int seconds, 
     SettableClock clock{noon};
     FakeChimeView view;
     FakeChimeRecord record;
-    ChimeTick tick(itms, lastpos, player, clock, view, view, record);
-    tick.setDay(dateOf(noon));
+    StatusPanel status{view};
+    dateTo(itms, dateOf(noon));
+    ChimeTick tick(itms, lastpos, player, clock, view, status, view, record);
     std::vector<Seen> seen;
     for (int s = 0; s <= seconds; s += sleeping ? tick.secondsToNextTick() : 1) {
         clock.set(noon + s * second);

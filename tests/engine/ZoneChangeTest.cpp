@@ -23,14 +23,14 @@ class ZonedTick {
 public:
     ZonedTick(const char* zone, timespec at) : zone_(std::in_place, zone) {
         clock_.at = at;
-        tick_.setDay(dateOf(clock_.now()));
+        dateTo(itms_, dateOf(clock_.now()));
     }
 
     std::size_t add(const char* title, TDateTime time) {
         return itms_.append(u(title), time, u("/tones/a.wav"));
     }
     TDateTime now() const { return clock_.now(); }
-    TDateTime day() const { return tick_.day(); }
+    TDateTime day() const { return itms_.day(); }
     const ItemTable& itms() const { return itms_; }
 
     // The zone becomes `zone` now, and the tick runs at once.
@@ -80,8 +80,9 @@ private:
     std::int32_t lastpos_ = 0;
     FakeMediaPlayer player_;
     FakeChimeView view_;
+    StatusPanel status_{view_};
     FakeChimeRecord record_;
-    ChimeTick tick_{itms_, lastpos_, player_, clock_, view_, view_, record_};
+    ChimeTick tick_{itms_, lastpos_, player_, clock_, view_, status_, view_, record_};
 };
 
 using Fired = std::vector<std::pair<std::string, std::string>>;

@@ -14,7 +14,6 @@ public:
         clock = formatTime(now);
         steps.push_back("clock");
     }
-    AnsiString statusText() const override { return status; }
     void setStatusText(const AnsiString& text) override { status = text; }
     void setCaption(const AnsiString& text) override { caption = text; }
     void setStopEnabled(bool enabled) override {
