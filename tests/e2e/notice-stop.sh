@@ -38,7 +38,6 @@ wait_for 10 notice_closed 77 ||
 is_mapped "$form" || fail "\"停止音乐\" on the notification hid the window"
 pass "\"停止音乐\" on the notification silences the chime and closes the notification"
 
-xdotool windowactivate "$form" key alt+F4
-expect_exit "Alt+F4"
+close_form "Alt+F4"
 expect_schedule_kept "$app"
 all_passed

@@ -49,6 +49,5 @@ wait_for 30 stored "10:11:12  键盘" ||
     fail "the entry made by keyboard is stored as $("$schedule_tool" times "$app/bs.dat" | paste -sd,)"
 pass "by keyboard alone, Tab into the picker and six digits set 10:11:12"
 
-xdotool windowactivate "$form" key alt+F4
-expect_exit "Alt+F4"
+close_form "Alt+F4"
 all_passed

@@ -36,7 +36,6 @@ pass "\"停止音乐\" silences the ring tone and leaves the window alone"
 
 tray_click 1
 wait_for 30 is_active "$form" || fail "a click on the icon did not activate the window"
-xdotool key alt+F4
-expect_exit "Alt+F4"
+close_form "Alt+F4"
 expect_schedule_kept "$app"
 all_passed

@@ -33,7 +33,6 @@ wait_for 60 window_titled "端到端测试" ||
 wait_for 30 loud velmora.monitor || fail "the ring tone after midnight is not heard"
 pass "left running past midnight, the program sounds the next day's entry"
 tray_stop_music
-xdotool windowactivate "$form" key alt+F4
-expect_exit "Alt+F4 after midnight"
+close_form "Alt+F4 after midnight"
 expect_schedule_kept "$app"
 all_passed

@@ -19,6 +19,8 @@
 #   ended_with PID WHAT        waits up to 30 s for PID, the start WHAT, to end
 #                              by itself; its exit status in $status
 #   expect_exit WHAT           $pid ends with status 0 within 30 s after WHAT
+#   close_form WHAT            activates $form and ends the program with Alt+F4,
+#                              then expect_exit WHAT
 #   window_shown [PID], no_window_shown [PID]
 #                              whether PID shows a window other than its icon;
 #                              the first such window in $form
@@ -105,6 +107,20 @@ expect_exit() {
     forget "$pid"
     [ "$status" -eq 0 ] || fail "the program ended with status $status after $1"
     pass "$1 ends the program"
+}
+
+# Under load Alt+F4 has been seen to reach the window manager before the
+# window it activated had the focus, and close nothing: the window is
+# activated and closed again, up to three times.
+close_form() {
+    local attempt
+    for attempt in 1 2 3; do
+        xdotool windowactivate "$form" 2>/dev/null || true
+        wait_for 30 is_active "$form" || running || break
+        xdotool key alt+F4
+        wait_for 20 ended && break
+    done
+    expect_exit "$1"
 }
 
 form=
