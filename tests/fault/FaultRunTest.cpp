@@ -392,6 +392,9 @@ void killWhileApplying(long rounds, std::mt19937& random, ApplyCounts& c) {
                 c.tornOriginals +=
                     round > 0 && original != bytes.of(current) && original != bytes.of(target) ? 1
                                                                                                : 0;
+            } else if (readBytes(path) == bytes.of(current + 1)) {
+                // The kill fell after the save had ended but before its line.
+                ++current;
             }
         }
         fs::remove(journal.keptCopyPath());
