@@ -23,10 +23,11 @@ void ItemTable::changed(const TableChange& change) {
 std::size_t ItemTable::append(const AnsiString& title, TDateTime time, const AnsiString& ring) {
     const TableChange change{TableChange::Kind::Appended, items_.size(), 1, day_};
     changing(change);
-    TItm& it = items_.emplace_back(TItm{});
+    TItm it{};
     it.title.assign(title.view());
     it.time = time;
     it.ring.assign(ring.view());
+    items_.push_back(it);
     changed(change);
     return change.first;
 }
@@ -35,31 +36,32 @@ void ItemTable::replace(std::size_t i, const AnsiString& title, TDateTime time,
                         const AnsiString& ring) {
     const TableChange change{TableChange::Kind::Replaced, i, 1, day_};
     changing(change);
-    TItm& it = items_[i];
+    TItm it = items_[i];
     it.title.assign(title.view());
     it.time = time;
     it.ring.assign(ring.view());
+    items_.set(i, it);
     changed(change);
 }
 
 void ItemTable::remove(std::size_t i) {
     const TableChange change{TableChange::Kind::Removed, i, 1, day_};
     changing(change);
-    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+    items_.erase(i);
     changed(change);
 }
 
 void ItemTable::mark(std::size_t i, bool done) {
     const TableChange change{TableChange::Kind::Marked, i, 1, day_};
     changing(change);
-    items_[i].done = done;
+    items_.setDone(i, done);
     changed(change);
 }
 
 void ItemTable::fire(std::size_t i) {
     const TableChange change{TableChange::Kind::Fired, i, 1, day_};
     changing(change);
-    items_[i].done = true;
+    items_.setDone(i, true);
     changed(change);
 }
 
@@ -68,8 +70,8 @@ void ItemTable::moveToDay(TDateTime day, const std::vector<bool>& done) {
     changing(change);
     const TDateTime days = day - day_;
     for (std::size_t i = 0; i < items_.size(); ++i) {
-        items_[i].time += days;
-        items_[i].done = i < done.size() && done[i];
+        items_.setTime(i, items_.time(i) + days);
+        items_.setDone(i, i < done.size() && done[i]);
     }
     day_ = day;
     changed(change);

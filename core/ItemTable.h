@@ -12,7 +12,7 @@
 // dated to a day: the day a load read it for, moved on by each re-dating,
 // and the day every save stores its times relative to.
 //
-// The entries are read through const access only; every change is one of
+// The entries are read by value only; every change is one of
 // the named operations below, and each tells the table's observers, once
 // before it changes anything and once after, so that whoever shows or
 // follows the table keeps in step by itself.
@@ -31,7 +31,10 @@ public:
 
     std::size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
-    const TItm& operator[](std::size_t i) const { return items_[i]; }
+    // Entry i, its whole record.
+    const TItm operator[](std::size_t i) const { return items_[i]; }
+    TDateTime time(std::size_t i) const { return items_.time(i); }
+    bool done(std::size_t i) const { return items_.done(i); }
     // The entries as one array, for the schedule file.
     const TItmArray& entries() const { return items_; }
     // The day the entries' times are dated to; 0 until a load or a re-dating.

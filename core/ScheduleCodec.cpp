@@ -12,14 +12,16 @@ void ScheduleCodec::decodeInPlace(std::span<TItm> entries) const {
 }
 
 void ScheduleCodec::decode(std::string_view bytes, TItmArray& items) const {
-    const std::size_t first = items.size();
+    constexpr std::size_t chunk = 256;
+    TItm buf[chunk];
     const std::size_t count = recordsIn(bytes.size());
-    if (count == 0) {
-        return;
+    items.reserveRoomToGrow(items.size() + count);
+    for (std::size_t i = 0; i < count; i += chunk) {
+        const std::size_t n = std::min(chunk, count - i);
+        std::memcpy(buf, bytes.data() + i * TItmSize, n * TItmSize);
+        decodeInPlace({buf, n});
+        items.append({buf, n});
     }
-    items.resize(first + count);
-    std::memcpy(items.data() + first, bytes.data(), count * TItmSize);
-    decodeInPlace({items.data() + first, count});
 }
 
 void ScheduleCodec::encode(const TItmArray& items, ByteSink& out) const {
@@ -27,8 +29,8 @@ void ScheduleCodec::encode(const TItmArray& items, ByteSink& out) const {
     TItm buf[chunk];
     for (std::size_t i = 0; i < items.size(); i += chunk) {
         const std::size_t n = std::min(chunk, items.size() - i);
-        std::memcpy(buf, items.data() + i, n * TItmSize);
         for (std::size_t k = 0; k < n; ++k) {
+            buf[k] = items[i + k];
             buf[k].done = false;
             buf[k].time -= day_;
         }

@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <exception>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -205,29 +206,29 @@ ScheduleFile::Loaded ScheduleFile::loadRecords(TItmArray& items, TDateTime day) 
         fd = openFile(path_, O_RDONLY);
         size = static_cast<std::size_t>(statusOf(fd.get()).st_size);
     }
-    const std::size_t end = items.size() + ScheduleCodec::recordsIn(size);
     const ScheduleCodec codec(day);
 
-    // The records are read straight into the table, 2048 at a time, and
-    // decoded while they are in the cache; a failure keeps the records
+    // The records are read 256 at a time into one buffer, and decoded into
+    // the table while they are in the cache; a failure keeps the records
     // wholly read before it. The table gets room to grow at once.
-    constexpr std::size_t chunk = 2048;
-    std::size_t first = items.size();
-    std::size_t got = 0;
-    try {
-        reserveRoomToGrow(items, end);
-        while (first < end) {
-            const std::size_t n = std::min(chunk, end - first);
-            items.resize(first + n);
-            readWhole(fd.get(), reinterpret_cast<char*>(items.data() + first), n * TItmSize, got);
-            codec.decodeInPlace({items.data() + first, n});
-            first += n;
-            got = 0;
+    constexpr std::size_t chunk = 256;
+    const auto buf = std::make_unique_for_overwrite<TItm[]>(chunk);
+    std::size_t left = ScheduleCodec::recordsIn(size);
+    items.reserveRoomToGrow(items.size() + left);
+    while (left > 0) {
+        const std::size_t n = std::min(chunk, left);
+        std::size_t got = 0;
+        try {
+            readWhole(fd.get(), reinterpret_cast<char*>(buf.get()), n * TItmSize, got);
+        } catch (...) {
+            const std::span<TItm> read(buf.get(), got / TItmSize);
+            codec.decodeInPlace(read);
+            items.append(read);
+            throw;
         }
-    } catch (...) {
-        items.resize(first + got / TItmSize);
-        codec.decodeInPlace({items.data() + first, items.size() - first});
-        throw;
+        codec.decodeInPlace({buf.get(), n});
+        items.append({buf.get(), n});
+        left -= n;
     }
     fd.closeChecked();
     return {.lacksRecords = size % TItmSize != 0, .unwritten = unwritten ? unwritten->error : 0};

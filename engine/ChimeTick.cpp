@@ -15,8 +15,8 @@ constexpr int longestSleep = 60;
 
 // True when an entry is at least seven seconds from `now`, one more than the
 // firing window: a clock read less than a second later cannot find it due.
-bool isFarFromDue(const TItm& it, TDateTime now) {
-    return !(std::fabs(now - it.time) * SecsPerDay < FiringToleranceSeconds + 2);
+bool isFarFromDue(TDateTime time, TDateTime now) {
+    return !(std::fabs(now - time) * SecsPerDay < FiringToleranceSeconds + 2);
 }
 
 // How far a later scan's reading of the clock keeps from an entry's time, at
@@ -106,10 +106,10 @@ bool ChimeTick::catchUp(TDateTime now) {
     }
     std::vector<std::size_t> missed;
     for (std::size_t i = 0; i < itms_.size(); ++i) {
-        const TItm& it = itms_[i];
-        const TDateTime end = windowEnd(it.time);
-        if (!it.done && end > *seen && end <= now &&
-            (keptWaiting_[i] || windowStart(it.time) >= *seen)) {
+        const TDateTime time = itms_.time(i);
+        const TDateTime end = windowEnd(time);
+        if (!itms_.done(i) && end > *seen && end <= now &&
+            (keptWaiting_[i] || windowStart(time) >= *seen)) {
             missed.push_back(i);
         }
     }
@@ -119,18 +119,18 @@ bool ChimeTick::catchUp(TDateTime now) {
     }
     // The latest, and of entries at one time the first in list order.
     std::stable_sort(missed.begin(), missed.end(),
-                     [&](std::size_t a, std::size_t b) { return itms_[a].time < itms_[b].time; });
+                     [&](std::size_t a, std::size_t b) { return itms_.time(a) < itms_.time(b); });
     const std::size_t latest = *std::find_if(missed.begin(), missed.end(), [&](std::size_t i) {
-        return itms_[i].time == itms_[missed.back()].time;
+        return itms_.time(i) == itms_.time(missed.back());
     });
-    const bool late = (now - itms_[latest].time) * SecsPerDay <= lateFiringSeconds;
+    const bool late = (now - itms_.time(latest)) * SecsPerDay <= lateFiringSeconds;
     std::vector<MissedChime> told;
     for (const std::size_t i : missed) {
         if (late && i == latest) {
             continue;
         }
         itms_.mark(i, true);
-        told.push_back({itms_[i].time, itms_[i].title.text()});
+        told.push_back({itms_.time(i), itms_[i].title.text()});
         record_.missed(told.back().title, told.back().time);
     }
     if (!told.empty()) {
@@ -148,22 +148,22 @@ void ChimeTick::scan(TDateTime scanStart) {
     QuietSpan span{itms_.changes(), -HUGE_VAL, HUGE_VAL};
     bool nothingNear = true;
     for (std::size_t i = 0; i < itms_.size(); ++i) {
-        const TItm& it = itms_[i];
-        if (it.done) {
+        if (itms_.done(i)) {
             continue;
         }
-        if (!isFarFromDue(it, scanStart)) {
+        const TDateTime time = itms_.time(i);
+        if (!isFarFromDue(time, scanStart)) {
             nothingNear = false;
-            if (isDue(it, clock_.now())) {
+            if (isDue(time, false, clock_.now())) {
                 fire(i);
                 keepWaiting(scanStart);
                 return;
             }
-        } else if (std::isfinite(it.time)) {
-            if (it.time > scanStart) {
-                span.until = std::min(span.until, it.time - quietMargin);
+        } else if (std::isfinite(time)) {
+            if (time > scanStart) {
+                span.until = std::min(span.until, time - quietMargin);
             } else {
-                span.from = std::max(span.from, it.time + quietMargin);
+                span.from = std::max(span.from, time + quietMargin);
             }
         }
     }
@@ -174,7 +174,7 @@ void ChimeTick::scan(TDateTime scanStart) {
 
 void ChimeTick::keepWaiting(TDateTime now) {
     for (std::size_t i = 0; i < itms_.size(); ++i) {
-        if (isDue(itms_[i], now)) {
+        if (isDue(itms_.time(i), itms_.done(i), now)) {
             keptWaiting_.set(i);
         }
     }
@@ -182,9 +182,10 @@ void ChimeTick::keepWaiting(TDateTime now) {
 
 void ChimeTick::fire(std::size_t i) {
     itms_.fire(i);
-    firing_ = Firing{itms_[i].title.text(), itms_[i].time};
+    const TItm it = itms_[i];
+    firing_ = Firing{it.title.text(), it.time};
     record_.fired(firing_->title, firing_->time, (clock_.now() - firing_->time) * SecsPerDay);
-    player_.FileName = itms_[i].ring.text();
+    player_.FileName = it.ring.text();
     player_.Open();
 }
 

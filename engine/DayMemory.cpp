@@ -19,7 +19,7 @@ void DayMemory::tableChanging(const TableChange& change) {
     day_ = itms_.day();
     flags_.clear();
     for (std::size_t i = 0; i < itms_.size(); ++i) {
-        if (itms_[i].done) {
+        if (itms_.done(i)) {
             flags_.set(i);
         }
     }

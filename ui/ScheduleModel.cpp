@@ -30,13 +30,12 @@ QVariant ScheduleModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const auto i = static_cast<std::size_t>(index.row());
-    const TItm& it = itms_[i];
     switch (role) {
     case Qt::DisplayRole:
-        return fromAnsi(it.title.text());
+        return fromAnsi(itms_[i].title.text());
     case Qt::AccessibleDescriptionRole:
         // The status text's leading blanks only set it off in the bar.
-        return fromAnsi(rowStatus(it, clock_.now())).trimmed();
+        return fromAnsi(rowStatus(itms_[i], clock_.now())).trimmed();
     case Qt::DecorationRole:
         return images_.icon(rows_[i]);
     case Qt::TextAlignmentRole:
@@ -73,13 +72,13 @@ void ScheduleModel::tableChanged(const TableChange& change) {
             const int first = static_cast<int>(rows_.size());
             beginInsertRows({}, first, first + static_cast<int>(change.count) - 1);
             for (std::size_t k = i; k < i + change.count; ++k) {
-                rows_.push_back(rowImage(itms_[k].time, now));
+                rows_.push_back(rowImage(itms_.time(k), now));
             }
             endInsertRows();
         }
         break;
     case TableChange::Kind::Replaced:
-        setImage(i, rowImage(itms_[i].time, clock_.now()),
+        setImage(i, rowImage(itms_.time(i), clock_.now()),
                  {Qt::DisplayRole, Qt::DecorationRole, Qt::AccessibleDescriptionRole});
         break;
     case TableChange::Kind::Removed:
@@ -87,7 +86,7 @@ void ScheduleModel::tableChanged(const TableChange& change) {
         endRemoveRows();
         break;
     case TableChange::Kind::Marked:
-        setImage(i, itms_[i].done ? ImagePast : ImagePending, pictureRoles);
+        setImage(i, itms_.done(i) ? ImagePast : ImagePending, pictureRoles);
         break;
     case TableChange::Kind::Fired:
         setImage(i, ImagePast, pictureRoles);
@@ -96,7 +95,7 @@ void ScheduleModel::tableChanged(const TableChange& change) {
         if (!rows_.empty()) {
             const TDateTime now = clock_.now();
             for (std::size_t k = 0; k < rows_.size(); ++k) {
-                rows_[k] = rowImage(itms_[k].time, now);
+                rows_[k] = rowImage(itms_.time(k), now);
             }
             emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), pictureRoles);
         }

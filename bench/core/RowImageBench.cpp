@@ -18,7 +18,7 @@ constexpr TDateTime Today = 45422;
 TItmArray spreadOverTheDay() {
     TItmArray items(Entries, TItm{});
     for (std::size_t i = 0; i < Entries; ++i) {
-        items[i].time = Today + static_cast<double>(i) / Entries;
+        items.setTime(i, Today + static_cast<double>(i) / Entries);
     }
     return items;
 }
@@ -34,8 +34,8 @@ void BM_RowImage(benchmark::State& state) {
     const TDateTime now = Today + 0.5;
     for (auto _ : state) {
         int pending = 0;
-        for (const TItm& it : items) {
-            pending += rowImage(it.time, now);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            pending += rowImage(items.time(i), now);
         }
         benchmark::DoNotOptimize(pending);
     }
@@ -47,8 +47,8 @@ void BM_RowImageWithSystemClock(benchmark::State& state) {
     const SystemClock clock;
     for (auto _ : state) {
         int pending = 0;
-        for (const TItm& it : items) {
-            pending += rowImage(it.time, clock.now());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            pending += rowImage(items.time(i), clock.now());
         }
         benchmark::DoNotOptimize(pending);
     }

@@ -55,13 +55,26 @@ std::string benchFile(const std::string& name) {
 }
 
 TItmArray makeTable(std::size_t n) {
-    TItmArray items(n, TItm{});
+    TItmArray items;
+    items.reserveRoomToGrow(n);
     for (std::size_t i = 0; i < n; ++i) {
-        items[i].title.assign("entry " + std::to_string(i));
-        items[i].time = Today + static_cast<double>(i % 86400) / 86400;
-        items[i].ring.assign("/home/user/sounds/ring-" + std::to_string(i % 10) + ".wav");
+        TItm it{};
+        it.title.assign("entry " + std::to_string(i));
+        it.time = Today + static_cast<double>(i % 86400) / 86400;
+        it.ring.assign("/home/user/sounds/ring-" + std::to_string(i % 10) + ".wav");
+        items.push_back(it);
     }
     return items;
+}
+
+// The records of the table one after another, as a file of its size holds them.
+std::string imageOf(const TItmArray& items) {
+    std::string image;
+    image.reserve(items.size() * TItmSize);
+    for (const TItm& it : items) {
+        image.append(reinterpret_cast<const char*>(&it), TItmSize);
+    }
+    return image;
 }
 
 [[noreturn]] void fail(const char* what) {
@@ -99,7 +112,7 @@ void BM_ScheduleFileLoad(benchmark::State& state) {
         ScheduleFile file(path);
         TItmArray items;
         file.load(items, Today);
-        benchmark::DoNotOptimize(items.data());
+        benchmark::DoNotOptimize(items.size());
     }
     setBytes(state);
     unlink(path.c_str());
@@ -109,10 +122,9 @@ void BM_ScheduleFileLoad(benchmark::State& state) {
 void BM_PlainRead(benchmark::State& state) {
     const std::string path = benchFile("read.dat");
     const std::size_t size = entriesOf(state) * TItmSize;
-    const auto table = makeTable(entriesOf(state));
     {
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        writeAll(fd, reinterpret_cast<const char*>(table.data()), size);
+        writeAll(fd, imageOf(makeTable(entriesOf(state))).data(), size);
         close(fd);
     }
     for (auto _ : state) {
@@ -198,8 +210,7 @@ void BM_ScheduleFileSaveKeepingBackup(benchmark::State& state) {
 // removed outside the timed region.
 template <bool Sync> void BM_PlainWrite(benchmark::State& state) {
     const std::string path = benchFile("write.dat");
-    const auto table = makeTable(entriesOf(state));
-    const auto* data = reinterpret_cast<const char*>(table.data());
+    const std::string image = imageOf(makeTable(entriesOf(state)));
     for (auto _ : state) {
         state.PauseTiming();
         unlink(path.c_str());
@@ -208,7 +219,7 @@ template <bool Sync> void BM_PlainWrite(benchmark::State& state) {
         if (fd < 0) {
             fail("open");
         }
-        writeAll(fd, data, table.size() * TItmSize);
+        writeAll(fd, image.data(), image.size());
         if (Sync && fsync(fd) != 0) {
             fail("fsync");
         }

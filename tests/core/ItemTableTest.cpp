@@ -266,7 +266,10 @@ TEST(ItemTable, LoadsAndRedatingsDateTheTableAndTellTheDay) {
 TEST(ItemTable, EntriesAreTheTableInOrder) {
     const ItemTable table = tableOf({{"A", 1.0, false}, {"B", 2.0, true}});
     ASSERT_EQ(table.entries().size(), 2u);
-    EXPECT_EQ(&table.entries()[1], &table[1]);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(imageOf(table.entries()[i]), imageOf(table[i])) << i;
+    }
+    EXPECT_EQ(table.entries()[1].title.view(), "B");
 }
 
 } // namespace

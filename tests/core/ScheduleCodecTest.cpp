@@ -41,8 +41,9 @@ TEST(ScheduleCodec, DecodesEachWholeRecordIntoAPendingEntryOfItsDay) {
 }
 
 TEST(ScheduleCodec, AppendsBehindTheEntriesThereAre) {
-    TItmArray items(1, TItm{});
-    items[0].title.assign("kept");
+    TItm kept{};
+    kept.title.assign("kept");
+    TItmArray items{kept};
     ScheduleCodec(Today).decode(RecordBytes().title("new").stored(0.5).str(), items);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].title.view(), "kept");
@@ -81,18 +82,30 @@ TEST(ScheduleCodec, EncodesEachEntryAsItsImageRelativeToTheDay) {
     EXPECT_EQ(items[599].time, Today + 599.5);
 }
 
+// Entries of every kind: zero, with texts only, with texts that fill their
+// fields, and with bytes behind the texts and in the fill, as a record
+// written elsewhere or a text replaced by a shorter one leaves them.
 TEST(ScheduleCodec, WhatItEncodesDecodesToTheSameEntries) {
-    TItmArray items(3, TItm{});
-    items[1].title.assign("\xB1\xA8\xCA\xB1");
-    items[1].time = Today - 0.25;
-    items[2].ring.assign(std::string(255, 'R'));
-    items[2].time = Today + 1.75;
+    TItm titled{};
+    titled.title.assign("\xB1\xA8\xCA\xB1");
+    titled.time = Today - 0.25;
+    TItm full{};
+    full.title.assign(std::string(50, 'T'));
+    full.ring.assign(std::string(255, 'R'));
+    full.time = Today + 1.75;
+    TItm leftover = titled;
+    leftover.title.assign("long title");
+    leftover.title.assign("x");
+    leftover.ring.assign("/r.wav");
+    leftover.fill1[2] = 7;
+    leftover.fill2[6] = 0xFF;
+    const TItmArray items{TItm{}, titled, full, leftover};
     StringSink out;
     ScheduleCodec(Today + 3).encode(items, out);
     TItmArray back;
     ScheduleCodec(Today + 3).decode(out.bytes, back);
-    ASSERT_EQ(back.size(), 3u);
-    for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(back.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(imageOf(back[i]), imageOf(items[i])) << i;
     }
 }

@@ -141,7 +141,8 @@ TEST_F(ScheduleFileBackup, ALoadOutOfMemoryKeepsTheOldFile) {
     GTEST_SKIP() << "AddressSanitizer's operator new ends the process on a failed allocation "
                     "instead of throwing std::bad_alloc";
 #endif
-    constexpr off_t size = off_t{TItmSize} << 24; // 16 Mi whole records, 5.5 GB
+    constexpr std::size_t records = std::size_t{1} << 24; // 5.5 GB
+    constexpr off_t size = off_t{TItmSize} * records;
     writeSparse(path, twoRecords, size);
     const struct stat before = statOf(path);
     const auto items = tenEntries();
@@ -150,7 +151,8 @@ TEST_F(ScheduleFileBackup, ALoadOutOfMemoryKeepsTheOldFile) {
     const int outcome = runInChild([&] {
         rlimit old{};
         getrlimit(RLIMIT_AS, &old);
-        const rlimit tight{addressSpaceInUse() + (rlim_t{512} << 20), old.rlim_max};
+        // Room for half the table.
+        const rlimit tight{addressSpaceInUse() + records * TItmArray::SlotSize / 2, old.rlim_max};
         if (setrlimit(RLIMIT_AS, &tight) != 0) {
             return LimitFailed;
         }
@@ -184,7 +186,7 @@ TEST_F(ScheduleFileBackup, ALoadWithNoRoomToSpareLoadsWhole) {
     GTEST_SKIP() << "AddressSanitizer's operator new ends the process on a failed allocation "
                     "instead of throwing std::bad_alloc";
 #endif
-    constexpr std::size_t records = std::size_t{1} << 18; // 86 MB
+    constexpr std::size_t records = std::size_t{1} << 22; // 1.4 GB
     constexpr off_t size = off_t{TItmSize} * records;
     writeSparse(path, twoRecords, size);
     const auto items = tenEntries();
@@ -193,7 +195,9 @@ TEST_F(ScheduleFileBackup, ALoadWithNoRoomToSpareLoadsWhole) {
     const int outcome = runInChild([&] {
         rlimit old{};
         getrlimit(RLIMIT_AS, &old);
-        const rlimit tight{addressSpaceInUse() + size * 5 / 4, old.rlim_max};
+        // Room for the table and a quarter more, not the half more a load leaves.
+        const rlimit tight{addressSpaceInUse() + records * TItmArray::SlotSize * 5 / 4,
+                           old.rlim_max};
         if (setrlimit(RLIMIT_AS, &tight) != 0) {
             return LimitFailed;
         }

@@ -43,20 +43,24 @@ public:
         RecordBytes().title("two").stored(0.75).ring("/2.wav").str();
 
     static TItmArray tenEntries() {
-        TItmArray items(10, TItm{});
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            items[i].title.assign("ten " + std::to_string(i));
-            items[i].time = Today + 0.5;
+        TItmArray items;
+        for (std::size_t i = 0; i < 10; ++i) {
+            TItm it{};
+            it.title.assign("ten " + std::to_string(i));
+            it.time = Today + 0.5;
+            items.push_back(it);
         }
         return items;
     }
 
     // `n` entries, each titled `title` and its number, due at 06:00.
     static TItmArray entries(std::size_t n, const char* title) {
-        TItmArray items(n, TItm{});
+        TItmArray items;
         for (std::size_t i = 0; i < n; ++i) {
-            items[i].title.assign(title + std::to_string(i));
-            items[i].time = Today + 0.25;
+            TItm it{};
+            it.title.assign(title + std::to_string(i));
+            it.time = Today + 0.25;
+            items.push_back(it);
         }
         return items;
     }

@@ -113,14 +113,15 @@ TEST_F(ScheduleFileLoad, DatesEveryRecordToTheSameDay) {
     }
 }
 
-// The loaded table has room to grow: the next entry added goes behind the
-// others, which stay where they are instead of all being moved to make room.
+// The loaded table has room to grow: the next entry added goes where room
+// is waiting, instead of the table being copied to make room.
 TEST_F(ScheduleFileLoad, LeavesRoomForTheEntriesAddedAfter) {
     writeBytes(path, records(1000));
     TItmArray items = load();
-    const TItm* const first = items.data();
+    const std::size_t room = items.capacity();
+    ASSERT_GT(room, items.size());
     items.push_back(TItm{});
-    EXPECT_EQ(items.data(), first);
+    EXPECT_EQ(items.capacity(), room);
     EXPECT_EQ(items[999].title.view(), "entry 999");
 }
 

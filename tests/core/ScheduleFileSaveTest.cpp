@@ -81,13 +81,13 @@ TEST_F(ScheduleFileSave, ALaterDayStoresValuesBelowZero) {
 
 TEST_F(ScheduleFileSave, NeverStoresDone) {
     TItmArray items{entry("a", Today + 0.5, ""), entry("b", Today + 0.5, "")};
-    items[0].done = true;
+    items.setDone(0, true);
     file.save(items, Today);
     const std::string bytes = readBytes(path);
     EXPECT_EQ(bytes[RecordBytes::DoneAt], '\0');
     EXPECT_EQ(bytes[TItmSize + RecordBytes::DoneAt], '\0');
     EXPECT_TRUE(items[0].done);
-    EXPECT_FALSE(load().at(0).done);
+    EXPECT_FALSE(load()[0].done);
 }
 
 TEST_F(ScheduleFileSave, AfterALoadWritesEveryByteAsItWasRead) {
@@ -101,8 +101,10 @@ TEST_F(ScheduleFileSave, AfterALoadWritesEveryByteAsItWasRead) {
 
 TEST_F(ScheduleFileSave, KeepsTheBytesBehindAReplacedText) {
     TItmArray items{entry("a long title", Today + 0.5, "/long/ring/path.wav")};
-    items[0].title.assign("short");
-    items[0].ring.assign("/x");
+    TItm replaced = items[0];
+    replaced.title.assign("short");
+    replaced.ring.assign("/x");
+    items.set(0, replaced);
     file.save(items, Today);
     const std::string bytes = readBytes(path);
     EXPECT_EQ(bytes.substr(1, 12), "shortg title");
@@ -125,7 +127,7 @@ TEST_F(ScheduleFileSave, DropsAPartialRecordAndKeepsTheOldFileOnce) {
     EXPECT_EQ(readBytes(path), fixture);
     EXPECT_EQ(readBytes(path + ".bak"), old);
 
-    items.pop_back();
+    items.erase(items.size() - 1);
     file.save(items, Today);
     EXPECT_EQ(readBytes(path), fixture.substr(0, 2 * TItmSize));
     EXPECT_EQ(readBytes(path + ".bak"), old);

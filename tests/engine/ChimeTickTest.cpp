@@ -23,11 +23,9 @@ struct DueCase {
 class DueWindowTest : public ::testing::TestWithParam<DueCase> {};
 
 TEST_P(DueWindowTest, FiresWithinFiveWholeSecondsOnEitherSide) {
-    TItm it{};
-    it.time = noon + GetParam().offsetSeconds * second;
-    EXPECT_EQ(isDue(it, noon), GetParam().due);
-    it.done = true;
-    EXPECT_FALSE(isDue(it, noon));
+    const TDateTime time = noon + GetParam().offsetSeconds * second;
+    EXPECT_EQ(isDue(time, false, noon), GetParam().due);
+    EXPECT_FALSE(isDue(time, true, noon));
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, DueWindowTest,
@@ -39,9 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Offsets, DueWindowTest,
 
 TEST(DueRuleTest, TimesThatAreNotNumbersOrFarAwayAreNeverDue) {
     for (const double t : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -1e300}) {
-        TItm it{};
-        it.time = t;
-        EXPECT_FALSE(isDue(it, noon)) << t;
+        EXPECT_FALSE(isDue(t, false, noon)) << t;
     }
 }
 

@@ -19,17 +19,21 @@ inline constexpr std::size_t Entries = 100'000;
 // Gives `items` the times and the marker of `generation`: every record's
 // time moves with it.
 inline void setGeneration(TItmArray& items, std::uint32_t generation) {
-    items[0].title.assign("g" + std::to_string(generation));
+    TItm first = items[0];
+    first.title.assign("g" + std::to_string(generation));
+    items.set(0, first);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        items[i].time = Day + static_cast<double>((i + generation) % 86400) / 86400;
+        items.setTime(i, Day + static_cast<double>((i + generation) % 86400) / 86400);
     }
 }
 
 inline TItmArray table(std::uint32_t generation) {
-    TItmArray items(Entries, TItm{});
+    TItmArray items;
     for (std::size_t i = 0; i < Entries; ++i) {
-        items[i].title.assign("entry " + std::to_string(i));
-        items[i].ring.assign("/tones/" + std::to_string(i % 7) + ".wav");
+        TItm it{};
+        it.title.assign("entry " + std::to_string(i));
+        it.ring.assign("/tones/" + std::to_string(i % 7) + ".wav");
+        items.push_back(it);
     }
     setGeneration(items, generation);
     return items;
