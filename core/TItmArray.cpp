@@ -65,9 +65,12 @@ const TItm TItmArray::operator[](std::size_t i) const {
     } else {
         std::memset(&entry, 0, TItmSize);
         entry.title.length = s.titleLength;
-        std::memcpy(entry.title.bytes, s.bytes, s.titleLength);
         entry.ring.length = s.ringLength;
-        std::memcpy(entry.ring.bytes, s.bytes + s.titleLength, s.ringLength);
+        // An entry without texts has no bytes to copy from.
+        if (s.bytes != nullptr) {
+            std::memcpy(entry.title.bytes, s.bytes, s.titleLength);
+            std::memcpy(entry.ring.bytes, s.bytes + s.titleLength, s.ringLength);
+        }
     }
     entry.time = s.time;
     entry.done = s.done;
