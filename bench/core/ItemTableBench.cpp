@@ -1,5 +1,5 @@
 // Deleting the first entry of a 100 000-entry table, which moves every other
-// entry up one place. The table is brought back to its size outside the
+// entry's slot up one place. The table is brought back to its size outside the
 // timed region.
 
 #include "core/ItemTable.h"
@@ -26,7 +26,7 @@ void BM_ItemTableRemoveFirst(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() *
-                            static_cast<std::int64_t>((Entries - 1) * TItmSize));
+                            static_cast<std::int64_t>((Entries - 1) * TItmArray::SlotSize));
 }
 
 } // namespace
