@@ -14,6 +14,7 @@
 #include "core/system/FilePaths.h"
 #include "core/system/FileRead.h"
 #include "core/system/OwnFolder.h"
+#include "core/system/PageBuffer.h"
 #include "core/system/ScheduleLock.h"
 #include "core/system/SystemError.h"
 
@@ -21,7 +22,6 @@
 #include <cerrno>
 #include <exception>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -210,24 +210,26 @@ ScheduleFile::Loaded ScheduleFile::loadRecords(TItmArray& items, TDateTime day) 
 
     // The records are read 256 at a time into one buffer, and decoded into
     // the table while they are in the cache; a failure keeps the records
-    // wholly read before it. The table gets room to grow at once.
+    // wholly read before it. The table gets room to grow at once. The
+    // buffer's pages go back to the system with it.
     constexpr std::size_t chunk = 256;
-    const auto buf = std::make_unique_for_overwrite<TItm[]>(chunk);
+    const PageBuffer pages(chunk * TItmSize);
+    auto* const buf = reinterpret_cast<TItm*>(pages.data());
     std::size_t left = ScheduleCodec::recordsIn(size);
     items.reserveRoomToGrow(items.size() + left);
     while (left > 0) {
         const std::size_t n = std::min(chunk, left);
         std::size_t got = 0;
         try {
-            readWhole(fd.get(), reinterpret_cast<char*>(buf.get()), n * TItmSize, got);
+            readWhole(fd.get(), pages.data(), n * TItmSize, got);
         } catch (...) {
-            const std::span<TItm> read(buf.get(), got / TItmSize);
+            const std::span<TItm> read(buf, got / TItmSize);
             codec.decodeInPlace(read);
             items.append(read);
             throw;
         }
-        codec.decodeInPlace({buf.get(), n});
-        items.append({buf.get(), n});
+        codec.decodeInPlace({buf, n});
+        items.append({buf, n});
         left -= n;
     }
     fd.closeChecked();
