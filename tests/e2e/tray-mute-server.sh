@@ -37,6 +37,9 @@ hideByButton() { click_in "$main" 285 172; }
 tray_click 1
 wait_for 10 window_shown || fail "a click on the icon did not show the window"
 main=$form
+# Shown for the first time, the window is placed by openbox before it is
+# activated; a click before that may miss the button.
+wait_for 30 is_active "$main" || fail "the shown window is not active"
 hideByButton
 wait_for 10 is_unmapped "$main" || fail "\"隐  藏\" did not hide the window"
 showByClick || fail "a click on the icon did not show the window again"
