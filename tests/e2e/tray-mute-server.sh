@@ -6,13 +6,14 @@
 #   tray-mute-server.sh VELMORA BUILD_DIR
 #
 # An entry of the hidden program falls due and its player waits on the
-# sound server. Meanwhile each click on the icon shows the window at once
-# (the time each took is printed; only a window not shown within 5 s
-# fails, as a window waiting on the player would take 8 s), and its clock
-# goes on. Once the player's 8 s are up the firing completes without
-# sound: the window's caption is the entry's title, panel 1 tells that the
-# ring tone cannot play, and the error box opens. Return closes the box,
-# "关闭" ends the program, and bs.dat is left as it was.
+# sound server. Meanwhile each click on the icon shows the window at once,
+# while the player still waits (the time each took is printed; a window
+# not shown within 5 s fails, as a window waiting on the player would take
+# 8 s), and its clock goes on. Once the player's 8 s are up the firing
+# completes without sound: the window's caption is the entry's title,
+# panel 1 tells that the ring tone cannot play, and the error box opens.
+# Return closes the box, "关闭" ends the program, and bs.dat is left as it
+# was.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/session.sh"
 scenario_begin --bus tray-mute-server "$1" "$2" openbox trayer atspi
@@ -36,6 +37,9 @@ hideByButton() { click_in "$main" 285 172; }
 tray_click 1
 wait_for 10 window_shown || fail "a click on the icon did not show the window"
 main=$form
+# Shown for the first time, the window is placed by openbox before it is
+# activated; a click before that may miss the button.
+wait_for 30 is_active "$main" || fail "the shown window is not active"
 hideByButton
 wait_for 10 is_unmapped "$main" || fail "\"隐  藏\" did not hide the window"
 showByClick || fail "a click on the icon did not show the window again"
@@ -55,9 +59,18 @@ boxOpen() { box=$(window_named "$pid" velmora) && [ -n "$box" ]; }
 hiddenOrBoxed() { is_unmapped "$main" || boxOpen; }
 clockText() { [[ "$(panel 0)" =~ ^[0-9]{2}:[0-9]{2}:[0-9]{2}$ ]]; }
 clockMoved() { clockText && [ "$(panel 0)" != "$clock" ]; }
+# Clicks are made in the first 5 s of the player's life only: its 8 s
+# start once its GStreamer is set up, so no click meets the firing's
+# completion, which shows the window by itself and tells nothing of one
+# that waits. Under load a click that met it was handled 4.5 s late, and
+# the box it met then took no Return.
+beforeCompletion() {
+    running "$waiting" && ! later_than "$(since_boot)" "$(awk -v s="$waitStarted" 'BEGIN {print s + 5}')"
+}
 times=()
-while running "$waiting"; do
+while beforeCompletion; do
     showByClick || fail "while the player waited a click on the icon did not show the window within 5 s"
+    running "$waiting" || fail "a click on the icon showed the window only once the player's wait was over"
     times+=("$took")
     if [ ${#times[@]} = 1 ]; then
         wait_for 10 clockText || fail "the shown window's clock panel reads \"$(panel 0)\""

@@ -14,14 +14,16 @@
 #   session_begin [--journal] [--bus] NAME [ARG...]
 #       A scratch folder /tmp/velmora-NAME.XXXXXX in $scratch; at exit the
 #       processes in `started` and the sound server are stopped and the
-#       folder is removed. The session gets a private HOME and
-#       XDG_RUNTIME_DIR, the toolkit on X (QT_QPA_PLATFORM=xcb), UTF-8, and
-#       nothing of the caller's desktop session. With --bus the calling
-#       script first runs again, with ARG..., on a private session bus of its
-#       own, so that nothing starts one for the program and leaves it behind;
-#       without it there is no session bus. With --journal the script first
-#       runs again in a mount namespace of its own, and a systemd-journald
-#       of the session's own serves it (journal.sh) once the folder is made.
+#       folder is removed, unless the script failed and VELMORA_KEEP_FAILED
+#       is set: then it is kept, for its logs, and its path is printed. The
+#       session gets a private HOME and XDG_RUNTIME_DIR, the toolkit on X
+#       (QT_QPA_PLATFORM=xcb), UTF-8, and nothing of the caller's desktop
+#       session. With --bus the calling script first runs again, with
+#       ARG..., on a private session bus of its own, so that nothing starts
+#       one for the program and leaves it behind; without it there is no
+#       session bus. With --journal the script first runs again in a mount
+#       namespace of its own, and a systemd-journald of the session's own
+#       serves it (journal.sh) once the folder is made.
 #   on_bus NAME
 #       whether NAME has an owner on the session bus
 #   scenario_begin [--journal] [--bus] NAME VELMORA BUILD_DIR [PART...]
@@ -85,9 +87,14 @@ session_begin() {
 }
 
 session_end() {
+    local status=$?
     stop_started
     pulse_stop
-    rm -rf "$scratch"
+    if [ "$status" -ne 0 ] && [ -n "${VELMORA_KEEP_FAILED:-}" ]; then
+        echo "# the scratch folder is kept: $scratch" >&2
+    else
+        rm -rf "$scratch"
+    fi
 }
 
 on_bus() {
