@@ -11,6 +11,18 @@ constexpr std::size_t largestBlock = 1 << 20;
 
 } // namespace
 
+TextBlocks& TextBlocks::operator=(TextBlocks&& other) noexcept {
+    if (this != &other) {
+        blocks_ = std::exchange(other.blocks_, {});
+        next_ = std::exchange(other.next_, nullptr);
+        room_ = std::exchange(other.room_, 0);
+        allocated_ = std::exchange(other.allocated_, 0);
+        handedOut_ = std::exchange(other.handedOut_, 0);
+        unused_ = std::exchange(other.unused_, 0);
+    }
+    return *this;
+}
+
 char* TextBlocks::allocate(std::size_t n) {
     if (n > room_) {
         addBlock(std::max(n, std::clamp(allocated_, smallestBlock, largestBlock)));

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Bytes handed out from blocks that never move: a piece stays at its address
@@ -10,6 +11,13 @@
 // to a new store once the unused bytes are worth it.
 class TextBlocks {
 public:
+    TextBlocks() = default;
+    TextBlocks(const TextBlocks&) = delete;
+    TextBlocks& operator=(const TextBlocks&) = delete;
+    // The pieces move along with their blocks; the store moved from is empty.
+    TextBlocks(TextBlocks&& other) noexcept { *this = std::move(other); }
+    TextBlocks& operator=(TextBlocks&& other) noexcept;
+
     // A piece of `n` bytes, its content undefined.
     char* allocate(std::size_t n);
     // Makes room for pieces of `n` bytes in all, so that allocating them

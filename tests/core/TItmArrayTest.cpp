@@ -133,6 +133,27 @@ TEST(TItmArray, ChangesKeepEveryEntryAndDropTheTextsNoLongerUsed) {
     EXPECT_LE(most, std::max(used, std::size_t{64 * 1024}) * 2 + 64 * 1024 + TItmSize);
 }
 
+// What an array moved from holds is unspecified, but it stays usable: the
+// entries added to it go to memory of its own, not to that of the array it
+// moved to.
+TEST(TItmArray, AnArrayMovedFromIsAnArrayOfItsOwn) {
+    TItmArray items{entry("a", 1.0, "/a.wav")};
+    {
+        const TItmArray moved = std::move(items);
+        ASSERT_EQ(moved.size(), 1u);
+        EXPECT_EQ(imageOf(moved[0]), imageOf(entry("a", 1.0, "/a.wav")));
+    }
+    std::vector<TItm> expected;
+    for (int i = 0; i < 1000; ++i) {
+        expected.push_back(entry("b" + std::to_string(i), 2.0, "/b/" + std::to_string(i) + ".wav"));
+        items.push_back(expected.back());
+    }
+    ASSERT_EQ(items.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(imageOf(items[i]), imageOf(expected[i])) << i;
+    }
+}
+
 TEST(TItmArray, ACopyIsAnArrayOfItsOwn) {
     TItmArray items{entry("a", 1.0, "/a.wav"), entry("b", 2.0, "/b.wav")};
     const TItmArray copy = items;
