@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-void ScheduleCodec::decodeInPlace(std::span<TItm> entries) const {
-    for (TItm& it : entries) {
+void ScheduleCodec::decodeInto(std::span<TItm> records, TItmArray& items) const {
+    for (TItm& it : records) {
         it.done = false;
         it.title.length = std::min<std::uint8_t>(it.title.length, decltype(it.title)::capacity);
         it.time += day_;
     }
+    items.append(records);
 }
 
 void ScheduleCodec::decode(std::string_view bytes, TItmArray& items) const {
@@ -19,8 +20,7 @@ void ScheduleCodec::decode(std::string_view bytes, TItmArray& items) const {
     for (std::size_t i = 0; i < count; i += chunk) {
         const std::size_t n = std::min(chunk, count - i);
         std::memcpy(buf, bytes.data() + i * TItmSize, n * TItmSize);
-        decodeInPlace({buf, n});
-        items.append({buf, n});
+        decodeInto({buf, n}, items);
     }
 }
 

@@ -21,11 +21,12 @@ public:
     // The whole records in `bytes` bytes; a trailing partial record is never read.
     static std::size_t recordsIn(std::uint64_t bytes) { return bytes / TItmSize; }
 
-    // Turns records, read as they stand into the memory of `entries`, into
-    // those entries: each is pending, a title length above its field's 50
-    // counts as 50, and the stored time is dated to the day. No other byte is
-    // checked or changed.
-    void decodeInPlace(std::span<TItm> entries) const;
+    // Turns records, read as they stand into the memory of `records`, into
+    // entries and appends them to `items`: each is pending, a title length
+    // above its field's 50 counts as 50, and the stored time is dated to the
+    // day. No other byte is checked or changed. The records' memory is worked
+    // in; on a failure the entries appended before it stay.
+    void decodeInto(std::span<TItm> records, TItmArray& items) const;
 
     // Appends to `items` the entries of the whole records in `bytes`.
     void decode(std::string_view bytes, TItmArray& items) const;

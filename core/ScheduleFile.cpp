@@ -223,13 +223,10 @@ ScheduleFile::Loaded ScheduleFile::loadRecords(TItmArray& items, TDateTime day) 
         try {
             readWhole(fd.get(), pages.data(), n * TItmSize, got);
         } catch (...) {
-            const std::span<TItm> read(buf, got / TItmSize);
-            codec.decodeInPlace(read);
-            items.append(read);
+            codec.decodeInto({buf, got / TItmSize}, items);
             throw;
         }
-        codec.decodeInPlace({buf, n});
-        items.append({buf, n});
+        codec.decodeInto({buf, n}, items);
         left -= n;
     }
     fd.closeChecked();

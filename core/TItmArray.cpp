@@ -97,16 +97,11 @@ TItmArray::Slot TItmArray::slotOf(const TItm& entry) {
 }
 
 void TItmArray::push_back(const TItm& entry) {
-    if (slots_.size() == slots_.capacity()) {
-        slots_.reserve(std::max<std::size_t>(16, slots_.size() + slots_.size() / 2));
-    }
-    slots_.push_back(slotOf(entry));
+    append({&entry, 1});
 }
 
 void TItmArray::append(std::span<const TItm> entries) {
-    if (slots_.capacity() - slots_.size() < entries.size()) {
-        slots_.reserve(std::max(slots_.size() + entries.size(), slots_.size() + slots_.size() / 2));
-    }
+    reserveRoomToGrow(slots_.size() + entries.size());
     for (const TItm& entry : entries) {
         slots_.push_back(slotOf(entry));
     }
