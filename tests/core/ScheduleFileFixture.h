@@ -28,15 +28,6 @@ public:
         return -1;
     }
 
-    // An entry as the editor makes it.
-    static TItm entry(std::string_view title, TDateTime time, std::string_view ring) {
-        TItm it{};
-        it.title.assign(title);
-        it.time = time;
-        it.ring.assign(ring);
-        return it;
-    }
-
     // Two records as a file holds them, and ten entries to save over them.
     static inline const std::string twoRecords =
         RecordBytes().title("one").stored(0.5).ring("/1.wav").str() +

@@ -441,7 +441,7 @@ TEST_F(ScheduleFileJournal, AJournalThatCannotBeWrittenBackFillsTheTableAndTheNe
     EXPECT_TRUE(fs::exists(journal()));
     EXPECT_EQ(toldKinds(), std::set<Kind>{Kind::Unwritten});
 
-    items.push_back(entry("one more", Today + 0.5, "/more.wav"));
+    items.push_back(entryOf("one more", Today + 0.5, "/more.wav"));
     const auto save = [&] {
         Unprivileged nobody(dir.path().string());
         return ioErrorOf([&] { f.save(items, Today); });

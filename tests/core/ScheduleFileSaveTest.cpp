@@ -41,7 +41,7 @@ const std::string fixture = RecordBytes()
 
 TEST_F(ScheduleFileSave, CreatesAMissingFile) {
     const mode_t oldMask = umask(022);
-    const TItmArray items{entry("a", Today + 0.5, "/a.wav"), entry("b", Today + 0.75, "")};
+    const TItmArray items{entryOf("a", Today + 0.5, "/a.wav"), entryOf("b", Today + 0.75, "")};
     file.save(items, Today);
     umask(oldMask);
     EXPECT_EQ(readBytes(path), savedBytes(items, Today));
@@ -50,8 +50,8 @@ TEST_F(ScheduleFileSave, CreatesAMissingFile) {
 }
 
 TEST_F(ScheduleFileSave, StoresTimesRelativeToTheDayItIsGiven) {
-    const TItmArray items{entry("today", Today + 0.5, ""), entry("later", Today + 1.25, ""),
-                          entry("before", Today - 0.75, ""), entry("zero", 0.0, "")};
+    const TItmArray items{entryOf("today", Today + 0.5, ""), entryOf("later", Today + 1.25, ""),
+                          entryOf("before", Today - 0.75, ""), entryOf("zero", 0.0, "")};
     file.save(items, Today);
     const std::string bytes = readBytes(path);
     ASSERT_EQ(bytes.size(), 4 * TItmSize);
@@ -80,7 +80,7 @@ TEST_F(ScheduleFileSave, ALaterDayStoresValuesBelowZero) {
 }
 
 TEST_F(ScheduleFileSave, NeverStoresDone) {
-    TItmArray items{entry("a", Today + 0.5, ""), entry("b", Today + 0.5, "")};
+    TItmArray items{entryOf("a", Today + 0.5, ""), entryOf("b", Today + 0.5, "")};
     items.setDone(0, true);
     file.save(items, Today);
     const std::string bytes = readBytes(path);
@@ -100,7 +100,7 @@ TEST_F(ScheduleFileSave, AfterALoadWritesEveryByteAsItWasRead) {
 }
 
 TEST_F(ScheduleFileSave, KeepsTheBytesBehindAReplacedText) {
-    TItmArray items{entry("a long title", Today + 0.5, "/long/ring/path.wav")};
+    TItmArray items{entryOf("a long title", Today + 0.5, "/long/ring/path.wav")};
     TItm replaced = items[0];
     replaced.title.assign("short");
     replaced.ring.assign("/x");
@@ -140,7 +140,7 @@ class ScheduleFilePermissions : public ScheduleFileFixture,
 TEST_P(ScheduleFilePermissions, AreKept) {
     writeBytes(path, fixture);
     ASSERT_EQ(chmod(path.c_str(), GetParam()), 0);
-    file.save({entry("a", Today, "")}, Today);
+    file.save({entryOf("a", Today, "")}, Today);
     EXPECT_EQ(modeOf(path), GetParam());
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
     EXPECT_EQ(readBytes(path).size(), TItmSize);
@@ -170,7 +170,7 @@ TEST_P(ScheduleFileLink, WritesTheTargetAndKeepsTheLink) {
     fs::create_symlink("real.dat", dir.path() / "data" / "hop");
     const std::string link = GetParam().absolute ? dir.file(GetParam().link) : GetParam().link;
     fs::create_symlink(link, path);
-    const TItmArray items{entry("new", Today + 0.5, "/n.wav")};
+    const TItmArray items{entryOf("new", Today + 0.5, "/n.wav")};
     file.save(items, Today);
     EXPECT_TRUE(fs::is_symlink(path));
     EXPECT_EQ(fs::read_symlink(path), link);
@@ -193,7 +193,7 @@ TEST_F(ScheduleFileSave, ThroughALinkFromTheWorkingDirectory) {
     const auto cwd = fs::current_path();
     fs::current_path(dir.path());
     ScheduleFile here("bs.dat");
-    const TItmArray items{entry("here", Today + 0.25, "")};
+    const TItmArray items{entryOf("here", Today + 0.25, "")};
     here.save(items, Today);
     fs::current_path(cwd);
     EXPECT_TRUE(fs::is_symlink(path));
@@ -214,7 +214,7 @@ TEST_F(ScheduleFileSave, WritesTheTableOverAFileThatWasReplacedMeanwhile) {
 TEST_F(ScheduleFileSave, DatesEveryRecordFromTheSameDay) {
     TItmArray items;
     for (int i = 0; i < 600; ++i) {
-        items.push_back(entry("e" + std::to_string(i), Today + 0.5 + i, ""));
+        items.push_back(entryOf("e" + std::to_string(i), Today + 0.5 + i, ""));
     }
     file.save(items, Today + 2);
     std::string expected;

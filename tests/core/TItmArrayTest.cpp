@@ -11,40 +11,32 @@
 
 namespace {
 
-TItm entry(const std::string& title, TDateTime time, const std::string& ring) {
-    TItm it{};
-    it.title.assign(title);
-    it.time = time;
-    it.ring.assign(ring);
-    return it;
-}
-
 // Records of every kind the table is given: those the program writes itself,
 // whose bytes are their texts, time and flag, and those that hold more, as a
 // file written elsewhere or a text replaced by a shorter one leaves them.
 std::vector<TItm> recordsOfEveryKind() {
     std::vector<TItm> records;
     records.push_back(TItm{});
-    records.push_back(entry("\xB1\xA8\xCA\xB1", 45422.25, "/usr/share/sounds/chime.wav"));
-    records.push_back(entry(std::string(50, 'T'), -1.5, std::string(255, 'R')));
-    TItm announced = entry("", 1e300, "/r.wav");
+    records.push_back(entryOf("\xB1\xA8\xCA\xB1", 45422.25, "/usr/share/sounds/chime.wav"));
+    records.push_back(entryOf(std::string(50, 'T'), -1.5, std::string(255, 'R')));
+    TItm announced = entryOf("", 1e300, "/r.wav");
     announced.done = true;
     records.push_back(announced);
-    records.push_back(entry("nan", std::nan(""), ""));
-    TItm behindTitle = entry("a long title", 2.0, "/r.wav");
+    records.push_back(entryOf("nan", std::nan(""), ""));
+    TItm behindTitle = entryOf("a long title", 2.0, "/r.wav");
     behindTitle.title.assign("a");
     records.push_back(behindTitle);
-    TItm behindRing = entry("t", 2.0, "/a/long/ring.wav");
+    TItm behindRing = entryOf("t", 2.0, "/a/long/ring.wav");
     behindRing.ring.assign("");
     records.push_back(behindRing);
     for (const std::size_t at :
          {std::size_t{51}, std::size_t{55}, std::size_t{321}, std::size_t{327}}) {
-        TItm filled = entry("fill", 3.0, "/f.wav");
+        TItm filled = entryOf("fill", 3.0, "/f.wav");
         reinterpret_cast<unsigned char*>(&filled)[at] = 0xA5;
         records.push_back(filled);
     }
     // A length byte above the field's 50, as a damaged record holds one.
-    TItm overlong = entry(std::string(50, 'L'), 4.0, "");
+    TItm overlong = entryOf(std::string(50, 'L'), 4.0, "");
     overlong.title.length = 0xFF;
     records.push_back(overlong);
     return records;
@@ -73,11 +65,11 @@ TEST(TItmArray, GivesBackEachRecordByteForByte) {
 // A record the program writes itself takes its texts' bytes and no more.
 TEST(TItmArray, KeepsOnlyTheTextsOfAnEntryWithNothingElse) {
     TItmArray items;
-    items.push_back(entry("\xCC\xE1\xD0\xD1", 45422.5, "/usr/share/sounds/chime.wav"));
+    items.push_back(entryOf("\xCC\xE1\xD0\xD1", 45422.5, "/usr/share/sounds/chime.wav"));
     EXPECT_EQ(items.textBytes(), 4u + 27u);
     items.push_back(TItm{});
     EXPECT_EQ(items.textBytes(), 4u + 27u);
-    TItm filled = entry("x", 1.0, "");
+    TItm filled = entryOf("x", 1.0, "");
     filled.fill2[0] = 1;
     items.push_back(filled);
     EXPECT_EQ(items.textBytes(), 4u + 27u + TItmSize);
@@ -137,15 +129,16 @@ TEST(TItmArray, ChangesKeepEveryEntryAndDropTheTextsNoLongerUsed) {
 // entries added to it go to memory of its own, not to that of the array it
 // moved to.
 TEST(TItmArray, AnArrayMovedFromIsAnArrayOfItsOwn) {
-    TItmArray items{entry("a", 1.0, "/a.wav")};
+    TItmArray items{entryOf("a", 1.0, "/a.wav")};
     {
         const TItmArray moved = std::move(items);
         ASSERT_EQ(moved.size(), 1u);
-        EXPECT_EQ(imageOf(moved[0]), imageOf(entry("a", 1.0, "/a.wav")));
+        EXPECT_EQ(imageOf(moved[0]), imageOf(entryOf("a", 1.0, "/a.wav")));
     }
     std::vector<TItm> expected;
     for (int i = 0; i < 1000; ++i) {
-        expected.push_back(entry("b" + std::to_string(i), 2.0, "/b/" + std::to_string(i) + ".wav"));
+        expected.push_back(
+            entryOf("b" + std::to_string(i), 2.0, "/b/" + std::to_string(i) + ".wav"));
         items.push_back(expected.back());
     }
     ASSERT_EQ(items.size(), expected.size());
@@ -155,13 +148,13 @@ TEST(TItmArray, AnArrayMovedFromIsAnArrayOfItsOwn) {
 }
 
 TEST(TItmArray, ACopyIsAnArrayOfItsOwn) {
-    TItmArray items{entry("a", 1.0, "/a.wav"), entry("b", 2.0, "/b.wav")};
+    TItmArray items{entryOf("a", 1.0, "/a.wav"), entryOf("b", 2.0, "/b.wav")};
     const TItmArray copy = items;
-    items.set(0, entry("changed", 3.0, ""));
+    items.set(0, entryOf("changed", 3.0, ""));
     items.erase(1);
     ASSERT_EQ(copy.size(), 2u);
-    EXPECT_EQ(imageOf(copy[0]), imageOf(entry("a", 1.0, "/a.wav")));
-    EXPECT_EQ(imageOf(copy[1]), imageOf(entry("b", 2.0, "/b.wav")));
+    EXPECT_EQ(imageOf(copy[0]), imageOf(entryOf("a", 1.0, "/a.wav")));
+    EXPECT_EQ(imageOf(copy[1]), imageOf(entryOf("b", 2.0, "/b.wav")));
 }
 
 } // namespace

@@ -12,6 +12,16 @@ inline std::string imageOf(const TItm& it) {
     return {reinterpret_cast<const char*>(&it), sizeof it};
 }
 
+// An entry as the editor makes it: its title, time and ring, every other
+// byte zero.
+inline TItm entryOf(std::string_view title, TDateTime time, std::string_view ring) {
+    TItm it{};
+    it.title.assign(title);
+    it.time = time;
+    it.ring.assign(ring);
+    return it;
+}
+
 // One bs.dat record put together byte by byte at the file format's offsets,
 // independently of how TItm lays itself out. These offsets are the one
 // statement of the record layout for the tests, the fuzzer's seeds and the
